@@ -1,0 +1,151 @@
+// The plugin's frame: the exported entry points, start-up and shut-down, the attachment of the
+// filter module to every contact, and the registration with an update manager.
+#include "plugin.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "filters.h"
+#include "version.h"
+
+
+HINSTANCE g_instance;
+PLUGINLINK* g_pluginLink;
+unsigned g_langCodePage;
+MemoryManager g_memoryManager;
+
+namespace {
+
+HANDLE g_hookOptions;
+HANDLE g_hookModulesLoaded;
+HANDLE g_hookContactAdded;
+HANDLE g_services[3];  // SendMsg, SendMsgW, RecvMessage, in creation order
+
+PLUGININFOEX g_pluginInfo = {
+    kPluginInfoExSize,
+    kModuleName,
+    VELSUM_VERSION_DWORD,
+    VELSUM_DESCRIPTION,
+    VELSUM_AUTHOR,
+    VELSUM_AUTHOR_EMAIL,
+    VELSUM_COPYRIGHT,
+    VELSUM_HOMEPAGE,
+    0,
+    0,
+    // {6a1b2c3d-5e4f-4a60-8b71-92a3b4c5d6e7}
+    {0x6a1b2c3d, 0x5e4f, 0x4a60, {0x8b, 0x71, 0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7}},
+};
+
+// The plugin's own interface, then the all-zero UUID that ends the list.
+MUUID g_interfaces[] = {
+    // {c4d2e1f0-3b7a-4e59-9c18-0f2e6d5a4b39}
+    {0xc4d2e1f0, 0x3b7a, 0x4e59, {0x9c, 0x18, 0x0f, 0x2e, 0x6d, 0x5a, 0x4b, 0x39}},
+    {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
+};
+
+// Calls the service with each contact of the database and the filter module's name.
+void ForEachContact(const char* service) {
+  for (INT_PTR contact = CallService(kSvcFindFirstContact, 0, 0); contact != 0;
+       contact = CallService(kSvcFindNextContact, static_cast<WPARAM>(contact), 0))
+    CallService(service, static_cast<WPARAM>(contact), reinterpret_cast<LPARAM>(kFilterName));
+}
+
+INT_PTR OnContactAdded(WPARAM wParam, LPARAM) {
+  CallService(kSvcAddToContact, wParam, reinterpret_cast<LPARAM>(kFilterName));
+  return 0;
+}
+
+// Detaches the filter from every contact once (so that it is re-attached at its proper place in
+// each contact's chain), then attaches it to every contact and to each new one.
+void AttachFilterToContacts() {
+  if (!ReadFilterOrderFix()) {
+    ForEachContact(kSvcRemoveFromContact);
+    WriteFilterOrderFix();
+  }
+  ForEachContact(kSvcAddToContact);
+  g_hookContactAdded = g_pluginLink->HookEvent(kEvtContactAdded, OnContactAdded);
+}
+
+INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
+  if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
+
+  static const char kPrefix[] = "Velsum version ";
+  static char version[16];  // the update manager may keep the record's pointers
+  const DWORD v = g_pluginInfo.version;
+  g_memoryManager.mir_snprintf(version, sizeof version, "%d.%d.%d.%d", static_cast<int>((v >> 24) & 0xFF),
+                               static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                               static_cast<int>(v & 0xFF));
+  version[sizeof version - 1] = '\0';
+
+  static UpdateRecord update;
+  update = UpdateRecord{};
+  update.cbSize = kUpdateRecordSize;
+  update.componentName = kModuleName;
+  update.updateUrl = "UpdaterAUTOREGISTER";
+  update.betaVersionUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/ver_velsum.html";
+  update.betaVersionPrefix = reinterpret_cast<const BYTE*>(kPrefix);
+  update.betaVersionPrefixLength = static_cast<int>(sizeof kPrefix - 1);
+  update.betaUpdateUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/velsum.zip";
+  update.versionText = reinterpret_cast<const BYTE*>(version);
+  update.versionTextLength = static_cast<int>(std::strlen(version));
+  update.changelogUrl = "https://" VELSUM_UPDATE_HOST "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1";
+  CallService(kSvcUpdateRegister, 0, reinterpret_cast<LPARAM>(&update));
+  return 0;
+}
+
+void CreateFilterService(int index, const char* suffix, HostService service) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%s", kFilterName, suffix);
+  name[sizeof name - 1] = '\0';
+  g_services[index] = g_pluginLink->CreateServiceFunction(name, service);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD, LPVOID) {
+  g_instance = instance;
+  return TRUE;
+}
+
+__declspec(dllexport) PLUGININFO* MirandaPluginInfo(DWORD) {
+  g_pluginInfo.cbSize = kPluginInfoLegacySize;
+  return &g_pluginInfo;
+}
+
+__declspec(dllexport) PLUGININFOEX* MirandaPluginInfoEx(DWORD) {
+  g_pluginInfo.cbSize = kPluginInfoExSize;
+  return &g_pluginInfo;
+}
+
+__declspec(dllexport) MUUID* MirandaPluginInterfaces(void) { return g_interfaces; }
+
+__declspec(dllexport) int Load(PLUGINLINK* link) {
+  g_pluginLink = link;
+  g_langCodePage = static_cast<unsigned>(CallService(kSvcGetCodePage, 0, 0));
+  g_memoryManager.cbSize = kMemoryManagerSize;
+  CallService(kSvcGetMemoryManager, 0, reinterpret_cast<LPARAM>(&g_memoryManager));
+  g_hookOptions = g_pluginLink->HookEvent(kEvtOptionsInitialise, OnOptionsInitialise);
+  LoadSettings();
+
+  ModuleDescriptor descriptor{kProtocolDescriptorSize, kFilterName, kProtoTypeFilter};
+  CallService(kSvcRegisterModule, 0, reinterpret_cast<LPARAM>(&descriptor));
+  CreateFilterService(0, kSuffixSendMsg, FilterSendMsg);
+  CreateFilterService(1, kSuffixSendMsgW, FilterSendMsgW);
+  CreateFilterService(2, kSuffixRecvMessage, FilterRecvMessage);
+
+  AttachFilterToContacts();
+  g_hookModulesLoaded = g_pluginLink->HookEvent(kEvtModulesLoaded, OnModulesLoaded);
+  return 0;
+}
+
+__declspec(dllexport) int Unload(void) {
+  g_pluginLink->UnhookEvent(g_hookModulesLoaded);
+  g_pluginLink->UnhookEvent(g_hookContactAdded);
+  for (HANDLE service : g_services) g_pluginLink->DestroyServiceFunction(service);
+  g_pluginLink->UnhookEvent(g_hookOptions);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,422 @@
+#include "fake_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace testhost {
+namespace {
+
+std::string Hex(std::uintptr_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(value));
+  return buf;
+}
+
+std::string ContactName(HANDLE contact) { return Hex(reinterpret_cast<std::uintptr_t>(contact)); }
+
+// --- the plugin-link table ---------------------------------------------------------------
+HANDLE LinkCreateHookableEvent(const char*) { return nullptr; }
+int LinkDestroyHookableEvent(HANDLE) { return 0; }
+int LinkNotifyEventHooks(HANDLE, WPARAM, LPARAM) { return 0; }
+HANDLE LinkHookEvent(const char* name, HostHook hook) { return Host::Get().HookEvent(name, hook); }
+HANDLE LinkHookEventMessage(const char*, HWND, UINT) { return nullptr; }
+int LinkUnhookEvent(HANDLE hook) { return Host::Get().UnhookEvent(hook); }
+HANDLE LinkCreateServiceFunction(const char* name, HostService service) {
+  return Host::Get().CreateServiceFunction(name, service);
+}
+HANDLE LinkCreateTransientServiceFunction(const char* name, HostService service) {
+  return Host::Get().CreateServiceFunction(name, service);
+}
+int LinkDestroyServiceFunction(HANDLE service) { return Host::Get().DestroyServiceFunction(service); }
+INT_PTR LinkCallService(const char* name, WPARAM wParam, LPARAM lParam) {
+  return Host::Get().LinkCallService(name, wParam, lParam);
+}
+int LinkServiceExists(const char* name) { return Host::Get().LinkServiceExists(name); }
+int LinkCallFunctionAsync(void(__stdcall*)(void*), void*) { return 0; }
+int LinkSetHookDefaultForHookableEvent(HANDLE, HostHook) { return 0; }
+HANDLE LinkCreateServiceFunctionParam(const char*, HostServiceParam, LPARAM) { return nullptr; }
+
+// --- the memory-manager table ------------------------------------------------------------
+void* MmMalloc(std::size_t n) { return std::malloc(n); }
+void* MmRealloc(void* p, std::size_t n) { return std::realloc(p, n); }
+void MmFree(void* p) { std::free(p); }
+void* MmCalloc(std::size_t n) { return std::calloc(1, n); }
+char* MmStrdup(const char* s) { return _strdup(s); }
+wchar_t* MmWstrdup(const wchar_t* s) { return _wcsdup(s); }
+int MmSnprintf(char* buffer, std::size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, size, format, args);
+  va_end(args);
+  return n;
+}
+int MmVsnprintf(char* buffer, std::size_t size, const char* format, va_list args) {
+  return std::vsnprintf(buffer, size, format, args);
+}
+
+template <typename Function>
+Function Export(HMODULE module, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+std::string LayoutBytes(const char* text, DWORD flags) {
+  std::size_t n = std::strlen(text) + 1;
+  if (!(flags & kFlagUtf8) && (flags & kFlagUnicodePair)) {
+    for (;; n += 2) {
+      char16_t unit;
+      std::memcpy(&unit, text + n, 2);
+      if (unit == 0) break;
+    }
+    n += 2;
+  }
+  return std::string(text, n);
+}
+
+Host& Host::Get() {
+  static Host host;
+  return host;
+}
+
+Host::Host() {
+  link.CreateHookableEvent = LinkCreateHookableEvent;
+  link.DestroyHookableEvent = LinkDestroyHookableEvent;
+  link.NotifyEventHooks = LinkNotifyEventHooks;
+  link.HookEvent = LinkHookEvent;
+  link.HookEventMessage = LinkHookEventMessage;
+  link.UnhookEvent = LinkUnhookEvent;
+  link.CreateServiceFunction = LinkCreateServiceFunction;
+  link.CreateTransientServiceFunction = LinkCreateTransientServiceFunction;
+  link.DestroyServiceFunction = LinkDestroyServiceFunction;
+  link.CallService = testhost::LinkCallService;
+  link.ServiceExists = testhost::LinkServiceExists;
+  link.CallServiceSync = testhost::LinkCallService;
+  link.CallFunctionAsync = LinkCallFunctionAsync;
+  link.SetHookDefaultForHookableEvent = LinkSetHookDefaultForHookableEvent;
+  link.CreateServiceFunctionParam = LinkCreateServiceFunctionParam;
+  link.NotifyEventHooksDirect = LinkNotifyEventHooks;
+}
+
+void Host::Reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+  chainCalls_.clear();
+  contacts_.clear();
+  settings_.clear();
+  codePage = 1252;
+  offerUpdateManager = false;
+  chainResult = 0x5A5A;
+  chainAction = nullptr;
+  lastOptionsPage.reset();
+  lastUpdate.reset();
+  lastUpdateVersion.clear();
+  registeredModules.clear();
+  attached.clear();
+}
+
+bool Host::LoadPlugin(const std::string& path) {
+  std::string file = path;
+  if (file.empty()) {
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string dir(self, n);
+    dir = dir.substr(0, dir.find_last_of("\\/") + 1);
+    file = dir + "velsum.dll";
+  }
+  module_ = LoadLibraryA(file.c_str());
+  if (!module_) return false;
+  pluginInfo = Export<PLUGININFO* (*)(DWORD)>(module_, "MirandaPluginInfo");
+  pluginInfoEx = Export<PLUGININFOEX* (*)(DWORD)>(module_, "MirandaPluginInfoEx");
+  pluginInterfaces = Export<MUUID* (*)()>(module_, "MirandaPluginInterfaces");
+  load_ = Export<int (*)(PLUGINLINK*)>(module_, "Load");
+  unload_ = Export<int (*)()>(module_, "Unload");
+  if (!pluginInfo || !pluginInfoEx || !pluginInterfaces || !load_ || !unload_) return false;
+  PLUGININFOEX* info = pluginInfoEx(0x00080000);
+  if (!info || info->cbSize != kPluginInfoExSize) return false;
+  return load_(&link) == 0;
+}
+
+int Host::UnloadPlugin() {
+  int result = unload_ ? unload_() : -1;
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
+  load_ = nullptr;
+  unload_ = nullptr;
+  return result;
+}
+
+void Host::Record(std::string entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.push_back(std::move(entry));
+}
+
+std::vector<std::string> Host::Log() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return log_;
+}
+
+std::vector<ChainCall> Host::ChainCalls() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return chainCalls_;
+}
+
+void Host::ClearLog() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  log_.clear();
+  chainCalls_.clear();
+}
+
+HANDLE Host::AddContact(bool notify) {
+  HANDLE contact = reinterpret_cast<HANDLE>(nextContact_);
+  nextContact_ += 0x10;
+  contacts_.push_back(contact);
+  if (notify) NotifyEvent(kEvtContactAdded, reinterpret_cast<WPARAM>(contact), 0);
+  return contact;
+}
+
+void Host::SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_[{contact, module, setting}] = StoredValue{type, number};
+}
+
+void Host::EraseSetting(HANDLE contact, const std::string& module, const std::string& setting) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_.erase({contact, module, setting});
+}
+
+std::optional<StoredValue> Host::Setting(HANDLE contact, const std::string& module, const std::string& setting) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = settings_.find({contact, module, setting});
+  if (it == settings_.end()) return std::nullopt;
+  return it->second;
+}
+
+HANDLE Host::HookEvent(const char* name, HostHook hook) {
+  Record(std::string("HookEvent ") + name);
+  std::lock_guard<std::mutex> lock(mutex_);
+  int id = nextHandle_++;
+  hooks_[id] = {name, hook};
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(id));
+}
+
+int Host::UnhookEvent(HANDLE hook) {
+  int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(hook));
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = hooks_.find(id);
+    if (it == hooks_.end()) {
+      name = "?";
+    } else {
+      name = it->second.first;
+      hooks_.erase(it);
+    }
+  }
+  Record("UnhookEvent " + name);
+  return name == "?" ? 1 : 0;
+}
+
+std::vector<std::string> Host::HookedEvents() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> names;
+  for (auto& hook : hooks_) names.push_back(hook.second.first);
+  return names;
+}
+
+HANDLE Host::CreateServiceFunction(const char* name, HostService service) {
+  Record(std::string("CreateService ") + name);
+  std::lock_guard<std::mutex> lock(mutex_);
+  int id = nextHandle_++;
+  services_[name] = {id, service};
+  return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(id));
+}
+
+int Host::DestroyServiceFunction(HANDLE service) {
+  int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(service));
+  std::string name = "?";
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = services_.begin(); it != services_.end(); ++it) {
+      if (it->second.first == id) {
+        name = it->first;
+        services_.erase(it);
+        break;
+      }
+    }
+  }
+  Record("DestroyService " + name);
+  return name == "?" ? 1 : 0;
+}
+
+int Host::LinkServiceExists(const char* name) {
+  Record(std::string("ServiceExists ") + name);
+  return ServiceExists(name) ? 1 : 0;
+}
+
+bool Host::ServiceExists(const std::string& name) {
+  static const char* const own[] = {kSvcGetCodePage, kSvcTranslateDialog, kSvcGetMemoryManager, kSvcGetSetting,
+                                    kSvcWriteSetting, kSvcFindFirstContact, kSvcFindNextContact,
+                                    kSvcRegisterModule, kSvcAddToContact, kSvcRemoveFromContact, kSvcChainRecv,
+                                    kSvcChainSend, kSvcAddOptionsPage};
+  for (const char* s : own)
+    if (name == s) return true;
+  if (name == kSvcUpdateRegister) return offerUpdateManager;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return services_.count(name) != 0;
+}
+
+INT_PTR Host::LinkCallService(const char* name, WPARAM wParam, LPARAM lParam) {
+  bool handled = false;
+  INT_PTR result = OwnService(name, wParam, lParam, &handled);
+  if (handled) return result;
+  Record(std::string("CallService ") + name);
+  return CallService(name, wParam, lParam);
+}
+
+INT_PTR Host::CallService(const std::string& name, WPARAM wParam, LPARAM lParam) {
+  HostService service = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = services_.find(name);
+    if (it != services_.end()) service = it->second.second;
+  }
+  if (!service) return static_cast<INT_PTR>(0x80000000);  // the host's "no such service"
+  return service(wParam, lParam);
+}
+
+void Host::NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam) {
+  std::vector<HostHook> targets;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& hook : hooks_)
+      if (hook.second.first == name) targets.push_back(hook.second.second);
+  }
+  for (HostHook hook : targets) hook(wParam, lParam);
+}
+
+// The host's own services. Each records one log line that says what the plugin asked for.
+INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, bool* handled) {
+  *handled = true;
+  HANDLE contact = reinterpret_cast<HANDLE>(wParam);
+  if (name == kSvcGetCodePage) {
+    Record(name);
+    return static_cast<INT_PTR>(codePage);
+  }
+  if (name == kSvcGetMemoryManager) {
+    auto* mm = reinterpret_cast<MemoryManager*>(lParam);
+    Record(name + " size=" + std::to_string(mm->cbSize));
+    memoryManagerAsked = mm;
+    if (mm->cbSize != kMemoryManagerSize) return 1;
+    mm->malloc = MmMalloc;
+    mm->realloc = MmRealloc;
+    mm->free = MmFree;
+    mm->calloc = MmCalloc;
+    mm->strdup = MmStrdup;
+    mm->wstrdup = MmWstrdup;
+    mm->mir_snprintf = MmSnprintf;
+    mm->mir_vsnprintf = MmVsnprintf;
+    return 0;
+  }
+  if (name == kSvcGetSetting) {
+    auto* request = reinterpret_cast<SettingRequest*>(lParam);
+    Record(name + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
+    std::optional<StoredValue> value = Setting(contact, request->module, request->setting);
+    if (!value) return 1;
+    request->value->type = value->type;
+    if (value->type == kValueByte) request->value->byteValue = static_cast<BYTE>(value->number);
+    else if (value->type == kValueWord) request->value->wordValue = static_cast<WORD>(value->number);
+    else request->value->dwordValue = value->number;
+    return 0;
+  }
+  if (name == kSvcWriteSetting) {
+    auto* write = reinterpret_cast<SettingWrite*>(lParam);
+    DWORD number = write->value.type == kValueByte   ? write->value.byteValue
+                   : write->value.type == kValueWord ? write->value.wordValue
+                                                     : write->value.dwordValue;
+    Record(name + " " + ContactName(contact) + ":" + write->module + "/" + write->setting + "=" +
+           std::to_string(write->value.type) + ":" + std::to_string(number));
+    SetSetting(contact, write->module, write->setting, write->value.type, number);
+    return 0;
+  }
+  if (name == kSvcFindFirstContact || name == kSvcFindNextContact) {
+    Record(name + " " + ContactName(contact));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name == kSvcFindFirstContact) return contacts_.empty() ? 0 : reinterpret_cast<INT_PTR>(contacts_.front());
+    for (std::size_t i = 0; i + 1 < contacts_.size(); ++i)
+      if (contacts_[i] == contact) return reinterpret_cast<INT_PTR>(contacts_[i + 1]);
+    return 0;
+  }
+  if (name == kSvcRegisterModule) {
+    auto* descriptor = reinterpret_cast<ModuleDescriptor*>(lParam);
+    Record(name + " size=" + std::to_string(descriptor->cbSize) + " " + descriptor->name + " type=" +
+           std::to_string(descriptor->type));
+    registeredModules.emplace_back(descriptor->name, descriptor->type);
+    return 0;
+  }
+  if (name == kSvcAddToContact || name == kSvcRemoveFromContact) {
+    const char* module = reinterpret_cast<const char*>(lParam);
+    Record(name + " " + ContactName(contact) + ":" + module);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name == kSvcAddToContact) {
+      attached.emplace_back(contact, module);
+    } else {
+      for (auto it = attached.begin(); it != attached.end(); ++it)
+        if (it->first == contact && it->second == module) {
+          attached.erase(it);
+          break;
+        }
+    }
+    return 0;
+  }
+  if (name == kSvcChainRecv || name == kSvcChainSend) {
+    auto* record = reinterpret_cast<ChainRecord*>(lParam);
+    ChainCall call;
+    call.service = name;
+    call.wParam = wParam;
+    call.record = lParam;
+    call.contact = record->contact;
+    if (name == kSvcChainRecv) {
+      auto* event = reinterpret_cast<RecvEvent*>(record->lParam);
+      call.flags = event->flags;
+      call.text = event->text;
+    } else {
+      call.flags = static_cast<DWORD>(record->wParam);
+      call.text = reinterpret_cast<const char*>(record->lParam);
+    }
+    if (call.text) call.bytes = LayoutBytes(call.text, call.flags);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      log_.push_back(name);
+      chainCalls_.push_back(call);
+    }
+    if (chainAction) chainAction(record);
+    return chainResult;
+  }
+  if (name == kSvcAddOptionsPage) {
+    auto* page = reinterpret_cast<OptionsPage*>(lParam);
+    Record(name + " " + Hex(wParam));
+    lastOptionsPage = *page;
+    return 0;
+  }
+  if (name == kSvcTranslateDialog) {
+    auto* request = reinterpret_cast<TranslateDialogRequest*>(lParam);
+    Record(name + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
+           (request->ignoredControls ? " ignore" : " none"));
+    return 0;
+  }
+  if (name == kSvcUpdateRegister && offerUpdateManager) {
+    auto* update = reinterpret_cast<UpdateRecord*>(lParam);
+    Record(name);
+    lastUpdate = *update;
+    lastUpdateVersion.assign(reinterpret_cast<const char*>(update->versionText), update->versionTextLength);
+    return 0;
+  }
+  *handled = false;
+  return 0;
+}
+
+}  // namespace testhost

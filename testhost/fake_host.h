@@ -1,0 +1,120 @@
+// A host of our own for velsum.dll: it loads the DLL with LoadLibrary and GetProcAddress as the
+// messenger does, hands it a plugin-link table, and provides by name the services and events the
+// plugin uses, an in-memory database of contacts and settings, the language-pack code page, the
+// memory-manager table and a protocol chain that records exactly what it was handed.
+//
+// There is one host per process (the plugin-link table holds plain function pointers). It is safe
+// to call the plugin's services from several threads at once; configure it from one thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host_api.h"
+
+namespace testhost {
+
+// What the chain received in one call: the record's flags, the bytes of the text in its layout
+// (terminators included; for a Unicode pair both parts), and where the text pointer pointed.
+struct ChainCall {
+  std::string service;  // "Proto/ChainRecv" or "Proto/ChainSend"
+  WPARAM wParam = 0;
+  LPARAM record = 0;
+  HANDLE contact = nullptr;
+  DWORD flags = 0;
+  const char* text = nullptr;
+  std::string bytes;
+};
+
+struct StoredValue {
+  BYTE type = 0;
+  DWORD number = 0;
+};
+
+// The bytes of a NUL-terminated text in the layout that flags name, terminators included.
+std::string LayoutBytes(const char* text, DWORD flags);
+
+class Host {
+ public:
+  static Host& Get();
+
+  // Forgets everything but a loaded plugin: database, log, chain calls and configuration.
+  void Reset();
+
+  // Loads the DLL (by default velsum.dll beside the running program), asks for its info record
+  // and calls Load. False when the DLL or one of its exports is missing.
+  bool LoadPlugin(const std::string& path = "");
+  int UnloadPlugin();
+  bool Loaded() const { return module_ != nullptr; }
+
+  // The plugin's exports, as found by GetProcAddress.
+  PLUGININFO* (*pluginInfo)(DWORD) = nullptr;
+  PLUGININFOEX* (*pluginInfoEx)(DWORD) = nullptr;
+  MUUID* (*pluginInterfaces)() = nullptr;
+
+  // Configuration.
+  unsigned codePage = 1252;           // the result of "LangPack/GetCodePage"
+  bool offerUpdateManager = false;    // whether "Update/Register" exists
+  INT_PTR chainResult = 0x5A5A;       // what the chain returns to the filter
+  std::function<void(ChainRecord*)> chainAction;  // runs inside the chain call, after recording
+
+  // Database.
+  HANDLE AddContact(bool notify = true);  // notify: fire "DB/Contact/Added" as the host does
+  const std::vector<HANDLE>& Contacts() const { return contacts_; }
+  void SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number);
+  void EraseSetting(HANDLE contact, const std::string& module, const std::string& setting);
+  std::optional<StoredValue> Setting(HANDLE contact, const std::string& module, const std::string& setting);
+
+  // What happened.
+  std::vector<std::string> Log();          // every call the plugin made, in order
+  std::vector<ChainCall> ChainCalls();
+  void ClearLog();
+  bool ServiceExists(const std::string& name);
+  INT_PTR CallService(const std::string& name, WPARAM wParam, LPARAM lParam);  // as the plugin would
+  void NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam);
+  std::vector<std::string> HookedEvents();  // names of the events with live hooks, one entry a hook
+
+  // The last options page record the plugin added, and the updater record it registered.
+  std::optional<OptionsPage> lastOptionsPage;
+  std::optional<UpdateRecord> lastUpdate;
+  std::string lastUpdateVersion;
+  std::vector<std::pair<std::string, int>> registeredModules;  // name, type
+  std::vector<std::pair<HANDLE, std::string>> attached;     // AddToContact minus RemoveFromContact, in order
+
+  PLUGINLINK link{};
+  MemoryManager* memoryManagerAsked = nullptr;
+
+  // Used by the plugin-link table's functions.
+  HANDLE HookEvent(const char* name, HostHook hook);
+  int UnhookEvent(HANDLE hook);
+  HANDLE CreateServiceFunction(const char* name, HostService service);
+  int DestroyServiceFunction(HANDLE service);
+  INT_PTR LinkCallService(const char* name, WPARAM wParam, LPARAM lParam);
+  int LinkServiceExists(const char* name);
+
+ private:
+  Host();
+  void Record(std::string entry);
+  INT_PTR OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, bool* handled);
+
+  HMODULE module_ = nullptr;
+  int (*load_)(PLUGINLINK*) = nullptr;
+  int (*unload_)() = nullptr;
+
+  std::mutex mutex_;
+  std::vector<std::string> log_;
+  std::vector<ChainCall> chainCalls_;
+  std::map<std::string, std::pair<int, HostService>> services_;  // name -> handle id, function
+  std::map<int, std::pair<std::string, HostHook>> hooks_;        // handle id -> event, hook
+  int nextHandle_ = 1;
+  std::vector<HANDLE> contacts_;
+  std::uintptr_t nextContact_ = 0x1000;
+  std::map<std::tuple<HANDLE, std::string, std::string>, StoredValue> settings_;
+};
+
+}  // namespace testhost

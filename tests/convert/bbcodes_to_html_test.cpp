@@ -1,0 +1,221 @@
+#include "bbcodes_to_html.h"
+#include "bbcodes_to_html_model.h"
+#include "text_gen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+// Every result must hold exactly, for the production conversion and for the model alike.
+const Case kCases[] = {
+    {"", ""},
+    // Simple codes: every occurrence by itself, never paired.
+    {"[b]x[/b]", "<b>x</b>"},
+    {"[b]x", "<b>x"},
+    {"x[/b]", "x</b>"},
+    {"[b]a[b]b[/b]", "<b>a<b>b</b>"},
+    {"[b][i][u]x[/u][/i][/b]", "<b><i><u>x</u></i></b>"},
+    {"[i]x[/i] [u]y[/u]", "<i>x</i> <u>y</u>"},
+    {"[B]x[/B]", "[B]x[/B]"},
+    {"[I]x[/I]", "[I]x[/I]"},
+    {"[b ]x[/ b]", "[b ]x[/ b]"},
+    // Colours.
+    {"[color=red]x[/color]", "<font color=red>x</font>"},
+    {"[color=#ff0000]x[/color]", "<font color=#ff0000>x</font>"},
+    {"[color=\"red\"]x[/color]", "<font color=\"red\">x</font>"},
+    {"[color=]x[/color]", "<font color=>x</font>"},
+    {"[color=red]x", "<font color=red>x"},
+    {"[color=red x", "<font color=red x"},
+    {"[color=red x] y", "<font color=red x> y"},
+    {"[color=red x[/color]", "<font color=red x[/color>"},
+    {"[color=red]a]b[/color]", "<font color=red>a]b</font>"},
+    {"[color=a]x[color=b]y[/color]z[/color]", "<font color=a>x<font color=b>y</font>z</font>"},
+    {"[color=a]x[/color][color=b]y[/color]", "<font color=a>x</font><font color=b>y</font>"},
+    {"[color=a][color=b]x[/color]", "<font color=a><font color=b>x</font>"},
+    {"[color=red]x[/color][/color]", "<font color=red>x</font>[/color]"},
+    {"x[/color]", "x[/color]"},
+    {"[/color][color=red]x", "[/color]<font color=red>x"},
+    {"[color=a [color=b", "<font color=a <font color=b"},
+    {"[color=a [color=b]x[/color]", "<font color=a <font color=b>x</font>"},
+    {"[color=red [B]x", "<font color=red [B>x"},
+    {"[COLOR=red]x[/COLOR]", "[COLOR=red]x[/COLOR]"},
+    {"[Color=red]x[/Color]", "[Color=red]x[/Color]"},
+    {"[color =red]x[/color]", "[color =red]x[/color]"},
+    {"[color=红]日本[/color]", "<font color=红>日本</font>"},
+    // Links.
+    {"[url=home.html]t[/url]", "<a href=home.html>t</a>"},
+    {"[url=home.html", "<a href=home.html"},
+    {"[url=]x[/url]", "<a href=>x</a>"},
+    {"[url=x t[/url]", "<a href=x t[/url>"},
+    {"[url=a]A[/url][url=b]B[/url]", "<a href=a>A</a><a href=b>B</a>"},
+    {"[url=a]A[/url] [url=b]B", "<a href=a>A</a> <a href=b>B"},
+    {"[url=a [url=b", "<a href=a <a href=b"},
+    {"[url=a.html?x=1&y=2]t[/url]", "<a href=a.html?x=1&y=2>t</a>"},
+    {"[url]home.html[/url]", "[url]home.html[/url]"},
+    {"[URL=x]t[/URL]", "[URL=x]t[/URL]"},
+    {"x[/url]", "x[/url]"},
+    {"[url=x]\U0001F600[/url]", "<a href=x>\U0001F600</a>"},
+    // A link opener at the very start is rewritten like any other, whatever the colours did.
+    {"[url=a]x[/url] [color=c", "<a href=a>x</a> <font color=c"},
+    {"[url=a [color=b", "<a href=a <font color=b"},
+    {"[url=a]x[/url] [color=c]", "<a href=a>x</a> <font color=c>"},
+    {"[url=a", "<a href=a"},
+    // How the passes combine.
+    {"[url=x][b]t[/b][/url]", "<a href=x><b>t</b></a>"},
+    {"[color=red][url=home.html]t[/url][/color]", "<font color=red><a href=home.html>t</a></font>"},
+    {"[url=home.html][color=red]t[/color][/url]", "<a href=home.html><font color=red>t</font></a>"},
+    {"[color=red x [url=y]z[/url]", "<font color=red x <a href=y>z[/url>"},
+    // A colour bracket taken from a closing link code, and a left-over closing colour code
+    // whose bracket a link opener takes.
+    {"[url=a]x[color=c [/url]", "<a href=a>x<font color=c [/url>"},
+    {"[url=a [/color]", "<a href=a [/color>"},
+    {"[color=[url=x]]y[/url]", "<font color=<a href=x>>y</a>"},
+    // Entities are plain text.
+    {"&lt;b&gt;x&lt;/b&gt;", "&lt;b&gt;x&lt;/b&gt;"},
+    {"[color=red]&lt;3[/color]", "<font color=red>&lt;3</font>"},
+};
+
+TEST(BBCodesToHtml, Table) {
+  for (const Case& c : kCases) {
+    const std::u16string input = U(c.input);
+    const std::u16string expected = U(c.expected);
+    EXPECT_EQ(Printable(BBCodesToHtml(input)), Printable(expected)) << "input: " << c.input;
+    EXPECT_EQ(Printable(BBCodesToHtmlModel(input)), Printable(expected)) << "model, input: " << c.input;
+  }
+}
+
+// Every prefix of texts that end in a form, each in a heap buffer of exactly its length (no
+// terminator, no spare capacity), so a look-ahead past the end is caught by the sanitizers.
+TEST(BBCodesToHtml, TruncatedFormsAtTheEnd) {
+  const char* const forms[] = {"[b]", "[/b]", "[i]", "[/u]", "[color=", "[/color]", "[url=", "[/url]"};
+  for (const char* form : forms) {
+    const std::u16string full = U(std::string("[color=a][url=b]") + form);
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+      const std::u16string text = full.substr(0, n);
+      const std::vector<char16_t> exact(text.begin(), text.end());
+      EXPECT_EQ(Printable(BBCodesToHtml(std::u16string_view(exact.data(), exact.size()))),
+                Printable(BBCodesToHtmlModel(text)))
+          << "input: " << Printable(text);
+    }
+  }
+}
+
+const std::vector<std::u16string>& Fragments() {
+  static const std::vector<std::u16string> fragments = {
+      u"[b]",     u"[/b]",      u"[i]",        u"[/i]",    u"[u]",      u"[/u]",  u"[B]",
+      u"[/I]",    u"[color=",   u"[color=red]", u"[/color]", u"[url=",   u"[url=x]", u"[/url]",
+      u"[url]",   u"[COLOR=",   u"[Color=",    u"[URL=",   u"[color =", u"]",      u"[",
+      u"=",       u"[/color",   u"/url]",      u"color=",  u"url=",     u"[/colo", u"[/ur",
+      u"[/u",     u"[colo",     u"[ur",        u"[b",      u"word",     u" ",      u"a b",
+      U("日本"),  U("grün"),    U("\U0001F600"), u"&lt;",  u"&gt;",     u"<b>",    u"</font>",
+  };
+  return fragments;
+}
+
+void ExpectSameAsModel(const std::u16string& text) {
+  const std::u16string got = BBCodesToHtml(text);
+  const std::u16string want = BBCodesToHtmlModel(text);
+  ASSERT_EQ(Printable(got), Printable(want)) << "input: " << Printable(text);
+}
+
+TEST(BBCodesToHtml, MatchesModelOnGeneratedTexts) {
+  std::mt19937 rng(20240613);
+  for (int i = 0; i < 40000; ++i) {
+    ExpectSameAsModel(RandomText(rng, Fragments(), 24));
+    if (HasFatalFailure()) return;
+  }
+  // Longer texts, where many openers, brackets and closing codes interleave.
+  for (int i = 0; i < 2000; ++i) {
+    ExpectSameAsModel(RandomText(rng, Fragments(), 300));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every sequence of up to five pieces from the forms that interact in passes 7 and 8.
+TEST(BBCodesToHtml, MatchesModelOnAllShortCombinations) {
+  const std::u16string pieces[] = {u"[color=", u"[/color]", u"[url=", u"[/url]", u"]",
+                                   u"x",       u"[/color",  u"[b]"};
+  const std::size_t count = sizeof pieces / sizeof pieces[0];
+  for (std::size_t length = 0; length <= 5; ++length) {
+    std::vector<std::size_t> index(length, 0);
+    for (;;) {
+      std::u16string text;
+      for (std::size_t k : index) text += pieces[k];
+      ExpectSameAsModel(text);
+      if (HasFatalFailure()) return;
+      std::size_t k = 0;
+      while (k < length && ++index[k] == count) index[k++] = 0;
+      if (k == length) break;
+    }
+  }
+}
+
+TEST(BBCodesToHtml, LeavesItsInputAlone) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    const std::u16string text = RandomText(rng, Fragments(), 24);
+    const std::u16string copy = text;
+    BBCodesToHtml(text);
+    ASSERT_EQ(text, copy);
+  }
+}
+
+TEST(BBCodesToHtml, TextWithoutOpeningBracketComesBackEqual) {
+  std::mt19937 rng(11);
+  const std::vector<std::u16string> fragments = {u"]",  u"=",    u"b]",   u"/color]", u"url=x]",
+                                                 u"<b>", u"&lt;", u"word", U("日本"), U("\U0001F600")};
+  for (int i = 0; i < 5000; ++i) {
+    std::u16string text = RandomText(rng, fragments, 30);
+    for (char16_t& c : text) {
+      if (c == u'[') c = u'(';
+    }
+    ASSERT_EQ(Printable(BBCodesToHtml(text)), Printable(text));
+  }
+}
+
+std::u16string Repeat(std::u16string_view piece, std::size_t n) {
+  std::u16string out;
+  out.reserve(piece.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+// Inputs on which restarted searches would be quadratic; the sweep must stay linear. The large
+// ones have results that are easy to state; the medium ones are checked against the model.
+TEST(BBCodesToHtml, HostileInputs) {
+  const std::size_t n = 200000;
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[color=", n)), Repeat(u"<font color=", n));
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[url=", n)), Repeat(u"<a href=", n));
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[color=", n) + Repeat(u"]", n)),
+            Repeat(u"<font color=", n) + Repeat(u">", n));
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[/color]", n)), Repeat(u"[/color]", n));
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[color=x]", n) + Repeat(u"[/color]", n)),
+            Repeat(u"<font color=x>", n) + Repeat(u"</font>", n));
+  EXPECT_EQ(BBCodesToHtml(u"[color=x]" + Repeat(u"]", n) + u"[/color]"),
+            u"<font color=x>" + Repeat(u"]", n) + u"</font>");
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[url=x]", n) + Repeat(u"[/url]", n)),
+            Repeat(u"<a href=x>", n) + Repeat(u"</a>", n));
+  EXPECT_EQ(BBCodesToHtml(Repeat(u"[b]", n)), Repeat(u"<b>", n));
+
+  const std::size_t m = 1500;
+  const std::u16string medium[] = {
+      Repeat(u"[url=", m) + Repeat(u"[/url]", m),
+      Repeat(u"[color=", m) + Repeat(u"[/color]", m),
+      Repeat(u"[color=[url=", m) + Repeat(u"][/url][/color]", m),
+      Repeat(u"[color=a [url=b]", m) + Repeat(u"[/url]", m),
+      Repeat(u"[/color][color=", m) + Repeat(u"]", m),
+  };
+  for (const std::u16string& text : medium) ExpectSameAsModel(text);
+}
+
+}  // namespace

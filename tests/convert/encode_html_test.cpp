@@ -1,0 +1,99 @@
+#include "encode_html.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encode_html_model.h"
+#include "text_gen.h"
+
+namespace {
+
+struct Case {
+  const char* input;  // UTF-8; CR LF written as \r\n
+  const char* expected;
+};
+
+TEST(EncodeHtml, Table) {
+  const Case cases[] = {
+      {"", ""},
+      {"1 < 2", "1 &lt; 2"},
+      {"a > b", "a &gt; b"},
+      {"->", "-&gt;"},
+      {"<", "&lt;"},
+      {">", "&gt;"},
+      {"<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
+      {"<<>>", "&lt;&lt;&gt;&gt;"},
+      {"><", "&gt;&lt;"},
+      {"<br>", "&lt;br&gt;"},
+      // Entities and ampersands are not touched.
+      {"&lt;", "&lt;"},
+      {"&gt;&amp;", "&gt;&amp;"},
+      {"a & b", "a & b"},
+      {"&<", "&&lt;"},
+      {"it's", "it's"},
+      {"\"word\"", "\"word\""},
+      {"[b]x[/b]", "[b]x[/b]"},
+      {"a\r\nb<\r\n", "a\r\nb&lt;\r\n"},
+      {"\xC3\xBC<\xE6\x97\xA5>\xF0\x9F\x98\x80", "\xC3\xBC&lt;\xE6\x97\xA5&gt;\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string input = U(c.input);
+    const std::u16string expected = U(c.expected);
+    EXPECT_EQ(Printable(EncodeHtml(input)), Printable(expected)) << "input: " << Printable(input);
+    EXPECT_EQ(Printable(EncodeHtmlModel(input)), Printable(expected)) << "model, input: " << Printable(input);
+  }
+}
+
+TEST(EncodeHtml, EqualsTheModelOnGeneratedTexts) {
+  const char* pieces[] = {"<", ">", "<b>", "</b>", "<br>", "&lt;", "&gt;", "&amp;", "&", "lt;",
+                          "[b]", "[/b]", "word", " ", "\r\n", "\xC3\xBC", "\xF0\x9F\x98\x80",
+                          "\"", "'"};
+  std::vector<std::u16string> fragments;
+  for (const char* p : pieces) fragments.push_back(U(p));
+  std::mt19937 rng(20240612);
+  for (int i = 0; i < 20000; ++i) {
+    const std::u16string input = RandomText(rng, fragments, i < 15000 ? 12 : 60);
+    const std::u16string copy = input;
+    const std::u16string result = EncodeHtml(input);
+    ASSERT_EQ(Printable(result), Printable(EncodeHtmlModel(input))) << "input: " << Printable(input);
+    ASSERT_EQ(input, copy);
+  }
+}
+
+TEST(EncodeHtml, TextWithoutAngleBracketsComesBackEqual) {
+  const char* pieces[] = {"word", " ", "&", "&lt;", "&amp;", ";", "[b]", "\r\n", "\xC3\xBC",
+                          "\xF0\x9F\x98\x80", "\"", "'"};
+  std::vector<std::u16string> fragments;
+  for (const char* p : pieces) fragments.push_back(U(p));
+  std::mt19937 rng(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::u16string input = RandomText(rng, fragments, 30);
+    for (char16_t& c : input) {
+      if (c == u'<' || c == u'>') c = u'x';  // RandomText puts single units in now and then
+    }
+    ASSERT_EQ(Printable(EncodeHtml(input)), Printable(input));
+  }
+}
+
+// A million signs: a search that restarts at the beginning would take minutes.
+TEST(EncodeHtml, HostileInputsTakeLinearTime) {
+  constexpr std::size_t n = 1 << 20;
+  std::u16string input;
+  std::u16string expected;
+  for (std::size_t i = 0; i < n; ++i) {
+    input.push_back(i % 2 == 0 ? u'<' : u'>');
+    expected.append(i % 2 == 0 ? u"&lt;" : u"&gt;");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const std::u16string result = EncodeHtml(input);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(result == expected);
+  EXPECT_LT(elapsed.count(), 60.0);  // generous: sanitizer builds without optimisation are slow
+}
+
+}  // namespace

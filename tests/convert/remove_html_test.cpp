@@ -1,0 +1,214 @@
+#include "remove_html.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "remove_html_model.h"
+#include "text_gen.h"
+
+namespace {
+
+struct Case {
+  const char* input;  // UTF-8; CR LF written as \r\n
+  const char* expected;
+};
+
+std::u16string Repeat(std::u16string_view piece, std::size_t times) {
+  std::u16string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out.append(piece);
+  return out;
+}
+
+// Each row holds for the production code and for the model alike, so a wrong model cannot hide
+// a wrong conversion.
+TEST(RemoveHtml, Table) {
+  const Case cases[] = {
+      {"", ""},
+      // Paragraph, line-break and rule tags.
+      {"a<p>b</p>c", "a\r\n\r\nb\r\n\r\nc"},
+      {"<P><p>", "\r\n\r\n\r\n\r\n"},
+      {"</P></p>", "\r\n\r\n\r\n\r\n"},
+      {"x<br>y<BR>z", "x\r\ny\r\nz"},
+      {"a<hr>b", "a\r\nb"},
+      {"a<HR>b", "a\r\nb"},
+      {"<br><br>", "\r\n\r\n"},
+      // Near-misses are ordinary tags and leave nothing behind.
+      {"<Br>", ""},
+      {"<br/>", ""},
+      {"<br >", ""},
+      {"<HR >", ""},
+      {"<p class=x>", ""},
+      {"<P/>", ""},
+      {"<bR>", ""},
+      // Tags.
+      {"<b>bold</b>", "bold"},
+      {"<a href=x>l</a>", "l"},
+      {"<a href=\"x\">l</a>", "l"},
+      {"<a href='x'>l</a>", "l"},
+      {"<i>unclosed", "unclosed"},
+      {"<!-- c -->x", "x"},
+      {"<>", ""},
+      {"1 < 2", "1 < 2"},
+      {"x<", "x<"},
+      {"<", "<"},
+      {"a > b", "a > b"},
+      {">", ">"},
+      {"a>b<c>d", "a>bd"},
+      {"a < b <i>x</i>", "a x"},
+      {"<<b>>", ">"},
+      {"<a<b>c>d", "c>d"},
+      // Line-break forms are replaced before tags are removed: an unclosed "<" in front of one
+      // keeps its line end, and one inside a tag goes with the tag.
+      {"a<x<br>y", "a<x\r\ny"},
+      {"a<x<p>y", "a<x\r\n\r\ny"},
+      {"<b <br>>c", "c"},
+      {"<b<br>x>y", "y"},
+      // Entities are decoded after tag removal.
+      {"&lt;b&gt;", "<b>"},
+      {"&lt;br&gt;", "<br>"},
+      {"&lt;p&gt;x", "<p>x"},
+      {"&l<x>t;", "<"},
+      {"&quot;q&quot;", "\"q\""},
+      {"&apos;", "'"},
+      {"a&amp;b&amp;c", "a&b&c"},
+      {"&amp;lt;", "&lt;"},
+      {"&amp;quot;", "&quot;"},
+      {"&amp;gt;&amp;apos;", "&gt;&apos;"},
+      {"&amp;amp;", "&amp;"},
+      {"&amp;amp;amp;", "&amp;amp;"},
+      {"&amp;amp; &amp;", "&amp; &amp;"},
+      {"&amp; &amp;amp;", "& &amp;"},
+      {"&&amp;;", "&&;"},
+      // After "&amp;" decoding has ended, the other four entities are still decoded.
+      {"&amp;amp;&lt;&amp;&quot;", "&amp;<&amp;\""},
+      // The early end of "&amp;" decoding looks at the text after tag removal.
+      {"&amp;<b>amp;</b> &amp;", "&amp; &amp;"},
+      {"&amp;<b></b>amp; &amp;", "&amp; &amp;"},
+      {"&amp;<b>x</b>amp; &amp;", "&xamp; &"},
+      {"&am<i>p;</i>amp;", "&amp;"},
+      // Unknown, upper-case, incomplete and cut entities stay.
+      {"&AMP;", "&AMP;"},
+      {"&nbsp;", "&nbsp;"},
+      {"&#60;", "&#60;"},
+      {"&LT;&Quot;", "&LT;&Quot;"},
+      {"&amp", "&amp"},
+      {"amp;", "amp;"},
+      {"&lt", "&lt"},
+      {"&", "&"},
+      {"&;", "&;"},
+      // Everything else passes through.
+      {"[b]x[/b]", "[b]x[/b]"},
+      {"[url=a&amp;b]x[/url]", "[url=a&b]x[/url]"},
+      {"a\r\nb", "a\r\nb"},
+      {"\xC3\xBC<b>\xE6\x97\xA5\xE6\x9C\xAC</b>\xF0\x9F\x98\x80 &quot;\xC3\xA9&quot;",
+       "\xC3\xBC\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80 \"\xC3\xA9\""},
+      {"<b>Hi</b> &amp; bye<br>", "Hi & bye\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string input = U(c.input);
+    const std::u16string expected = U(c.expected);
+    EXPECT_EQ(Printable(RemoveHtml(input)), Printable(expected)) << "input: " << Printable(input);
+    EXPECT_EQ(Printable(RemoveHtmlModel(input)), Printable(expected)) << "model, input: " << Printable(input);
+  }
+}
+
+// A view that ends in the middle of a form must not be read past its end, even when the
+// characters beyond it would complete the form.
+TEST(RemoveHtml, StopsAtTheEndOfTheView) {
+  const Case cases[] = {
+      {"x<br>", "x<"},  {"x<br>", "x<b"}, {"x<br>", "x<br"}, {"</p>", "</p"},
+      {"<b>", "<b"},    {"&amp;", "&am"}, {"&lt;", "&lt"},   {"&quot;", "&quot"},
+      {"&amp;amp;", "&amp;amp"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string whole = U(c.input);
+    const std::u16string_view view = std::u16string_view(whole).substr(0, U(c.expected).size());
+    EXPECT_EQ(Printable(RemoveHtml(view)), Printable(RemoveHtmlModel(view))) << "view: " << Printable(view);
+  }
+  // The view's own characters decide: "&amp;" then "amp" is no second entity.
+  const std::u16string whole = U("&amp;amp;");
+  EXPECT_EQ(Printable(RemoveHtml(std::u16string_view(whole).substr(0, 8))), "&amp");
+}
+
+std::vector<std::u16string> Fragments() {
+  const char* pieces[] = {
+      "<P>", "<p>", "</P>", "</p>", "<BR>", "<br>", "<HR>", "<hr>", "<Br>", "<br/>", "<br >",
+      "<P", "</", "<b", "<x", "<", ">", "<b>", "</b>", "<i>", "<a href=\"x\">", "<!--", "-->",
+      "&quot;", "&lt;", "&gt;", "&apos;", "&amp;", "&amp", "amp;", "&", "lt;", "gt;", "quot;",
+      "apos;", "&am", "p;", "&l", "t;", "&q", "&AMP;", "&nbsp;", "&#60;", ";", "[b]", "[/b]",
+      "[url=x]", "word", "a", " ", "\r\n", "\r", "\n", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC",
+      "\xF0\x9F\x98\x80",
+  };
+  std::vector<std::u16string> out;
+  for (const char* p : pieces) out.push_back(U(p));
+  return out;
+}
+
+TEST(RemoveHtml, EqualsTheModelOnGeneratedTexts) {
+  const std::vector<std::u16string> fragments = Fragments();
+  std::mt19937 rng(20240611);
+  for (int i = 0; i < 30000; ++i) {
+    const std::u16string input = RandomText(rng, fragments, i < 20000 ? 12 : 60);
+    const std::u16string copy = input;
+    const std::u16string result = RemoveHtml(input);
+    ASSERT_EQ(Printable(result), Printable(RemoveHtmlModel(input))) << "input: " << Printable(input);
+    ASSERT_EQ(input, copy);
+  }
+}
+
+// Without "<" and "&" there is nothing to replace, remove or decode.
+TEST(RemoveHtml, TextWithoutMarkupComesBackEqual) {
+  const char* pieces[] = {"word", " ", ">", ";", "amp;", "lt;", "P", "br", "[b]", "[/b]", "\r\n",
+                          "\xC3\xBC", "\xF0\x9F\x98\x80", "/", "\"", "'"};
+  std::vector<std::u16string> fragments;
+  for (const char* p : pieces) fragments.push_back(U(p));
+  std::mt19937 rng(7);
+  for (int i = 0; i < 2000; ++i) {
+    std::u16string input = RandomText(rng, fragments, 30);
+    for (char16_t& c : input) {
+      if (c == u'<' || c == u'&') c = u'x';  // RandomText puts single units in now and then
+    }
+    ASSERT_EQ(Printable(RemoveHtml(input)), Printable(input));
+  }
+}
+
+// Hostile inputs of a million units: a search that restarts at the beginning would take minutes.
+TEST(RemoveHtml, HostileInputsTakeLinearTime) {
+  constexpr std::size_t n = 1 << 20;
+  struct Big {
+    std::u16string input;
+    std::u16string expected;
+  };
+  const Big bigs[] = {
+      {Repeat(u"<", n), Repeat(u"<", n)},
+      {Repeat(u"<a", n / 2), Repeat(u"<a", n / 2)},
+      {Repeat(u"<", n) + u">", u""},
+      {u"x" + Repeat(u"<b", n / 2) + u">y", u"xy"},
+      {Repeat(u">", n), Repeat(u">", n)},
+      {Repeat(u"<>", n / 2), u""},
+      {Repeat(u"<P>", n / 3), Repeat(u"\r\n\r\n", n / 3)},
+      {Repeat(u"<br>", n / 4), Repeat(u"\r\n", n / 4)},
+      {Repeat(u"<x<br>", n / 6), Repeat(u"<x\r\n", n / 6)},
+      {Repeat(u"&amp;", n / 5), Repeat(u"&", n / 5)},
+      {u"&amp;" + Repeat(u"amp;", n / 4), u"&" + Repeat(u"amp;", n / 4)},
+      {u"&amp;amp;" + Repeat(u"&amp;", n / 5), u"&amp;" + Repeat(u"&amp;", n / 5)},
+      {Repeat(u"&lt;", n / 4), Repeat(u"<", n / 4)},
+      {Repeat(u"&", n), Repeat(u"&", n)},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Big& big : bigs) {
+    const std::u16string result = RemoveHtml(big.input);
+    ASSERT_EQ(result.size(), big.expected.size());
+    ASSERT_TRUE(result == big.expected);
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed.count(), 60.0);  // generous: sanitizer builds without optimisation are slow
+}
+
+}  // namespace

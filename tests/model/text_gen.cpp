@@ -1,0 +1,76 @@
+#include "text_gen.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+std::u16string U(std::string_view s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp;
+    std::size_t n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
+    else throw std::invalid_argument("bad UTF-8 in test literal");
+    if (i + n > s.size()) throw std::invalid_argument("truncated UTF-8 in test literal");
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string Printable(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+      out += buf;
+      continue;
+    }
+    if (cp == '\r') { out += "\\r"; continue; }
+    if (cp == '\n') { out += "\\n"; continue; }
+    if (cp < 0x80) out.push_back(static_cast<char>(cp));
+    else if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); out.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+    else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
+                          std::size_t maxPieces) {
+  static const char16_t singles[] = {u'a', u'Z', u' ', u'<', u'>', u'[', u']', u'&', u';', u'=',
+                                     u'"', u'\'', u'/', u'\r', u'\n', 0x00FC, 0x65E5, 0xD83D, 0xDE00};
+  std::uniform_int_distribution<std::size_t> count(0, maxPieces);
+  std::uniform_int_distribution<std::size_t> pick(0, fragments.empty() ? 0 : fragments.size() - 1);
+  std::uniform_int_distribution<int> coin(0, 5);
+  std::uniform_int_distribution<std::size_t> single(0, sizeof singles / sizeof singles[0] - 1);
+  std::u16string out;
+  for (std::size_t n = count(rng); n > 0; --n) {
+    if (fragments.empty() || coin(rng) == 0) out.push_back(singles[single(rng)]);
+    else out += fragments[pick(rng)];
+  }
+  return out;
+}
