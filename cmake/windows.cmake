@@ -20,3 +20,29 @@ set_property(SOURCE res/velsum.rc APPEND PROPERTY COMPILE_DEFINITIONS VELSUM_UPD
 if(EXISTS ${CMAKE_SOURCE_DIR}/testhost/CMakeLists.txt)
   add_subdirectory(testhost)
 endif()
+
+if(VELSUM_TESTS)
+  # The tests that drive the loaded velsum.dll through the host of our own, once with the system
+  # ANSI code page 1252 and once with the double-byte code page 932.
+  file(GLOB VELSUM_PLUGIN_TESTS CONFIGURE_DEPENDS tests/plugin/*_test.cpp)
+  add_executable(plugin_tests ${VELSUM_PLUGIN_TESTS})
+  target_link_libraries(plugin_tests PRIVATE velsum_testhost GTest::gtest_main)
+  add_dependencies(plugin_tests velsum)
+
+  # The code-page layer and the ANSI forms, linked directly.
+  file(GLOB VELSUM_CODEPAGE_TESTS CONFIGURE_DEPENDS tests/codepage/*_test.cpp)
+  add_executable(codepage_tests ${VELSUM_CODEPAGE_TESTS})
+  target_link_libraries(codepage_tests PRIVATE velsum_codepage velsum_models GTest::gtest_main)
+
+  foreach(locale IN ITEMS "C.UTF-8;1252" "ja_JP.UTF-8;932")
+    list(GET locale 0 lc)
+    list(GET locale 1 cp)
+    add_test(NAME plugin_cp${cp} COMMAND plugin_tests)
+    add_test(NAME codepage_cp${cp} COMMAND codepage_tests)
+    set_tests_properties(plugin_cp${cp} codepage_cp${cp} PROPERTIES ENVIRONMENT "LC_ALL=${lc};VELSUM_EXPECT_ACP=${cp}")
+  endforeach()
+
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/options/CMakeLists.txt)
+    add_subdirectory(tests/options)
+  endif()
+endif()

@@ -106,6 +106,7 @@ void Host::Reset() {
   log_.clear();
   chainCalls_.clear();
   contacts_.clear();
+  nextContact_ = 0x1000;
   settings_.clear();
   codePage = 1252;
   offerUpdateManager = false;

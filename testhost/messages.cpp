@@ -96,6 +96,7 @@ Delivery Deliver(bool receive, const std::string& service, HANDLE contact, DWORD
   std::vector<ChainCall> calls = host.ChainCalls();
   d.chainCalls = static_cast<int>(calls.size() - before);
   if (d.chainCalls == 1) d.call = calls.back();
+  d.chainSawEntry = d.call.text == text.get();
   d.pointerRestored = receive ? event.text == text.get() && record.lParam == reinterpret_cast<LPARAM>(&event)
                               : record.lParam == reinterpret_cast<LPARAM>(text.get());
   d.entryUnchanged = std::memcmp(text.get(), bytes.data(), bytes.size()) == 0;

@@ -33,6 +33,7 @@ struct Delivery {
   INT_PTR result = 0;
   int chainCalls = 0;
   ChainCall call;              // what the chain received (valid when chainCalls == 1)
+  bool chainSawEntry = false;  // the chain was handed the entry text itself, not a new one
   bool pointerRestored = false;
   bool entryUnchanged = false;
   DWORD flagsAfter = 0;        // receive: the event's flags; send: the record's wParam

@@ -1,3 +1,353 @@
 #include "html_to_bbcodes.h"
 
-std::u16string HtmlToBBCodes(std::u16string_view text) { return std::u16string(text); }
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using View = std::u16string_view;
+constexpr std::size_t kNone = View::npos;
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+// True when the form lies entirely within the text at pos; never looks past the end.
+bool FormAt(View text, std::size_t pos, View form) {
+  return pos <= text.size() && form.size() <= text.size() - pos && text.compare(pos, form.size(), form) == 0;
+}
+
+// One past the ">" of the closing tag at pos (the form, optional blanks, ">"), or kNone when
+// there is no such closing tag at pos.
+std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
+  if (!FormAt(text, pos, form)) return kNone;
+  std::size_t q = pos + form.size();
+  while (q < text.size() && IsBlank(text[q])) ++q;
+  return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
+}
+
+// The first closing tag at or after from. The blanks after a form that is no closing tag belong
+// to that form alone, so the whole search reads each character a bounded number of times.
+std::size_t FindClosingTag(View text, std::size_t from, View form) {
+  for (std::size_t p = text.find(form, from); p != kNone; p = text.find(form, p + 1)) {
+    if (ClosingTagEnd(text, p, form) != kNone) return p;
+  }
+  return kNone;
+}
+
+// The answer of the last search for one kind of position in a pass's input. Within a pass the
+// search start only moves forward and the input does not change, so an earlier answer at or after
+// the new start is still the first one, and "none after here" stays true for every later start.
+// Without this, "<font color=" repeated without ">" would rescan the rest of the text per opener.
+struct Memo {
+  std::size_t from = kNone;
+  std::size_t found = kNone;
+};
+
+template <typename Search>
+std::size_t FindFrom(Memo& memo, std::size_t from, Search search) {
+  if (memo.from != kNone && memo.from <= from && (memo.found == kNone || memo.found >= from)) {
+    return memo.found;
+  }
+  memo.from = from;
+  memo.found = search(from);
+  return memo.found;
+}
+
+void Overwrite(std::u16string& s, std::size_t pos, View with) {
+  std::copy(with.begin(), with.end(), s.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+// Passes 1 to 3, in place. Rewriting the first opener left and closing it with the first closing
+// tag left (upper case before lower case) gives every opener "[b]", takes the first
+// min(N, upper) upper-case closing tags and then the first min(N - taken, lower) lower-case ones,
+// and appends one closing code for each opener still without one. The codes have the forms'
+// lengths and hold no "<", so the rewrite keeps every other occurrence where it stood.
+void SimplePass(std::u16string& s, View openUpper, View openLower, View closeUpper, View closeLower,
+                View codeOpen, View codeClose) {
+  std::size_t openers = 0, uppers = 0, lowers = 0;
+  for (std::size_t p = s.find(u'<'); p != kNone; p = s.find(u'<', p + 1)) {
+    if (FormAt(s, p, openUpper) || FormAt(s, p, openLower)) {
+      ++openers;
+    } else if (FormAt(s, p, closeUpper)) {
+      ++uppers;
+    } else if (FormAt(s, p, closeLower)) {
+      ++lowers;
+    }
+  }
+  if (openers == 0) return;
+  std::size_t upperLeft = std::min(openers, uppers);
+  std::size_t lowerLeft = std::min(openers - upperLeft, lowers);
+  const std::size_t appended = openers - upperLeft - lowerLeft;
+  for (std::size_t p = s.find(u'<'); p != kNone; p = s.find(u'<', p + 1)) {
+    if (FormAt(s, p, openUpper) || FormAt(s, p, openLower)) {
+      Overwrite(s, p, codeOpen);
+    } else if (upperLeft > 0 && FormAt(s, p, closeUpper)) {
+      Overwrite(s, p, codeClose);
+      --upperLeft;
+    } else if (lowerLeft > 0 && FormAt(s, p, closeLower)) {
+      Overwrite(s, p, codeClose);
+      --lowerLeft;
+    }
+  }
+  for (std::size_t i = 0; i < appended; ++i) s.append(codeClose);
+}
+
+// Passes 4 and 5, as one sweep from in to out. Each link ends at the first closing tag or further
+// opener after it, so the text before the sweep position holds no opener or closing tag that a
+// later link could still find, and every search may go on from where the last one stopped.
+// Returns false, leaving out alone, when the pass has nothing to do.
+bool LinkPass(View in, std::u16string& out, View opener, View closing) {
+  Memo openers, greater, closings;
+  auto findOpener = [&](std::size_t from) {
+    return FindFrom(openers, from, [&](std::size_t f) { return in.find(opener, f); });
+  };
+  if (findOpener(0) == kNone) return false;
+  auto findGreater = [&](std::size_t from) {
+    return FindFrom(greater, from, [&](std::size_t f) { return in.find(u'>', f); });
+  };
+  auto findClosing = [&](std::size_t from) {
+    return FindFrom(closings, from, [&](std::size_t f) { return FindClosingTag(in, f, closing); });
+  };
+
+  const std::size_t n = in.size();
+  out.clear();
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t o = findOpener(pos);
+    if (o == kNone) break;
+    out.append(in.substr(pos, o - pos));
+    out.append(u"[url=");
+
+    // The href value: blanks, "=", blanks, then a quoted or unquoted value.
+    std::size_t v = o + opener.size();
+    while (v < n && IsBlank(in[v])) ++v;
+    bool hasValue = false;
+    char16_t quote = 0;
+    if (v < n && in[v] == u'=') {
+      hasValue = true;
+      ++v;
+      while (v < n && IsBlank(in[v])) ++v;
+      if (v < n && (in[v] == u'"' || in[v] == u'\'')) quote = in[v++];
+    }
+
+    const std::size_t gt = findGreater(v);
+    if (gt == kNone) {
+      // A cut-off tag: what was read became "[url=", the rest stays and gets no closing code.
+      pos = v;
+      continue;
+    }
+
+    // The address ends at its closing mate (quoted) or a blank (unquoted), and in either case at
+    // a "<" or the ">": it never holds a tag that the removal below or a later search could see.
+    std::size_t e = v;
+    if (hasValue) {
+      while (e < gt && in[e] != u'<' && (quote != 0 ? in[e] != quote : !IsBlank(in[e]))) ++e;
+    }
+    out.append(in.substr(v, e - v));
+    out.push_back(u']');
+
+    const std::size_t textStart = gt + 1;
+    const std::size_t c = findClosing(textStart);
+    const std::size_t f = findOpener(textStart);
+    if (c != kNone && (f == kNone || c < f)) {
+      RemoveTagsInRange(in, textStart, c, out);
+      out.append(u"[/url]");
+      pos = ClosingTagEnd(in, c, closing);
+    } else if (f != kNone) {
+      // The further opener ends this link and is rewritten in the next round.
+      RemoveTagsInRange(in, textStart, f, out);
+      out.append(u"[/url]");
+      pos = f;
+    } else {
+      RemoveTagsInRange(in, textStart, n, out);
+      out.append(u"[/url]");
+      pos = n;
+    }
+  }
+  out.append(in.substr(pos));
+  return true;
+}
+
+// Passes 6 and 7, as one sweep; opener ends in its quotation mark. Each colour ends at the first
+// closing tag or further opener after its bracket, so, as with links, the searches go on forward.
+bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
+  Memo openers, greater, closings;
+  auto findOpener = [&](std::size_t from) {
+    return FindFrom(openers, from, [&](std::size_t f) { return in.find(opener, f); });
+  };
+  if (findOpener(0) == kNone) return false;
+  auto findGreater = [&](std::size_t from) {
+    return FindFrom(greater, from, [&](std::size_t f) { return in.find(u'>', f); });
+  };
+  auto findClosing = [&](std::size_t from) {
+    return FindFrom(closings, from, [&](std::size_t f) { return FindClosingTag(in, f, closing); });
+  };
+
+  const std::size_t n = in.size();
+  out.clear();
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t o = findOpener(pos);
+    if (o == kNone) break;
+    out.append(in.substr(pos, o - pos));
+    out.append(u"[color=");
+    const std::size_t v = o + opener.size();
+    const std::size_t gt = findGreater(v);
+    if (gt == kNone) {
+      pos = v;
+      continue;
+    }
+    // The value runs to the closing quotation mark, or to the ">" without one; the rest of the
+    // tag is dropped.
+    std::size_t e = v;
+    while (e < gt && in[e] != u'"') ++e;
+    out.append(in.substr(v, e - v));
+    out.push_back(u']');
+    pos = gt + 1;
+
+    const std::size_t c = findClosing(pos);
+    const std::size_t f = findOpener(pos);
+    if (c != kNone && (f == kNone || c < f)) {
+      out.append(in.substr(pos, c - pos));
+      out.append(u"[/color]");
+      pos = ClosingTagEnd(in, c, closing);
+    } else if (f != kNone) {
+      out.append(in.substr(pos, f - pos));
+      out.append(u"[/color]");
+      pos = f;
+    } else {
+      out.append(in.substr(pos));
+      out.append(u"[/color]");
+      pos = n;
+    }
+  }
+  out.append(in.substr(pos));
+  return true;
+}
+
+enum Mark : unsigned char { kPlain = 0, kOpener, kBracket, kClosingTag, kUsedGreater };
+
+// The next closing tag of the form at or after from that no earlier colour has taken and whose
+// ">" is not an earlier colour's bracket.
+std::size_t FindFreeClosingTag(View in, const std::vector<unsigned char>& marks, std::size_t from,
+                               View form, std::size_t* end) {
+  for (std::size_t p = in.find(form, from); p != kNone; p = in.find(form, p + 1)) {
+    const std::size_t e = ClosingTagEnd(in, p, form);
+    if (e != kNone && marks[p] == kPlain && marks[e - 1] == kPlain) {
+      *end = e;
+      return p;
+    }
+  }
+  return kNone;
+}
+
+// Pass 8. All upper-case openers are handled before the lower-case ones, each taking the first
+// ">" after it that is still a ">" and then the first closing tag after that which is still in
+// the text (upper case first). The rewrites keep the other forms where they stood, so the pass
+// first marks, in the input, what each opener takes, and then writes the text once.
+//
+// Why the marking is linear: within one phase, openers come in text order and the ">" each takes
+// lies after the one taken before it (the ones in between were taken already), and the same holds
+// for the closing tags of each case; so one forward cursor per kind suffices in each phase.
+bool UnquotedColourPass(View in, std::u16string& out, std::vector<unsigned char>& marks) {
+  static constexpr View kOpeners[] = {u"<FONT COLOR=", u"<font color="};
+  static constexpr View kUpperClosing = u"</FONT";
+  static constexpr View kLowerClosing = u"</font";
+  if (in.find(kOpeners[0]) == kNone && in.find(kOpeners[1]) == kNone) return false;
+
+  const std::size_t n = in.size();
+  marks.assign(n, kPlain);
+  std::size_t appended = 0;
+  for (View opener : kOpeners) {
+    std::size_t greaterFrom = 0;  // every ">" before it is taken, for the openers still to come
+    std::size_t upperFrom = 0;    // likewise for the closing tags of each case
+    std::size_t lowerFrom = 0;
+    for (std::size_t o = in.find(opener); o != kNone; o = in.find(opener, o + opener.size())) {
+      marks[o] = kOpener;
+      std::size_t g = std::max(o + opener.size(), greaterFrom);
+      while (g < n && !(in[g] == u'>' && marks[g] == kPlain)) ++g;
+      greaterFrom = g < n ? g + 1 : n;
+      if (g >= n) continue;  // no ">" left: rewritten, no closing code
+      marks[g] = kBracket;
+
+      std::size_t end = 0;
+      std::size_t c = kNone;
+      if (upperFrom < n) {
+        c = FindFreeClosingTag(in, marks, std::max(g + 1, upperFrom), kUpperClosing, &end);
+        upperFrom = c != kNone ? c + 1 : n;
+      }
+      if (c == kNone && lowerFrom < n) {
+        c = FindFreeClosingTag(in, marks, std::max(g + 1, lowerFrom), kLowerClosing, &end);
+        lowerFrom = c != kNone ? c + 1 : n;
+      }
+      if (c != kNone) {
+        marks[c] = kClosingTag;
+        marks[end - 1] = kUsedGreater;
+      } else {
+        ++appended;
+      }
+    }
+  }
+
+  out.clear();
+  std::size_t run = 0;  // start of the characters not yet copied
+  for (std::size_t p = 0; p < n;) {
+    if (marks[p] == kPlain) {
+      ++p;
+      continue;
+    }
+    out.append(in.substr(run, p - run));
+    if (marks[p] == kOpener) {
+      out.append(u"[color=");
+      p += kOpeners[0].size();
+    } else if (marks[p] == kBracket) {
+      out.push_back(u']');
+      ++p;
+    } else {  // kClosingTag
+      out.append(u"[/color]");
+      const std::size_t upperEnd = ClosingTagEnd(in, p, kUpperClosing);
+      p = upperEnd != kNone ? upperEnd : ClosingTagEnd(in, p, kLowerClosing);
+    }
+    run = p;
+  }
+  out.append(in.substr(run));
+  for (std::size_t i = 0; i < appended; ++i) out.append(u"[/color]");
+  return true;
+}
+
+}  // namespace
+
+std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::size_t end,
+                              std::u16string& out) {
+  const View range = text.substr(0, std::min(end, text.size()));
+  std::size_t pos = std::min(start, range.size());
+  std::size_t removed = 0;
+  while (pos < range.size()) {
+    const std::size_t lt = range.find(u'<', pos);
+    if (lt == kNone) break;
+    const std::size_t gt = range.find(u'>', lt + 1);
+    if (gt == kNone) break;  // the "<" stays, with the rest of the range
+    out.append(range.substr(pos, lt - pos));
+    removed += gt + 1 - lt;
+    pos = gt + 1;
+  }
+  out.append(range.substr(pos));
+  return range.size() - removed;
+}
+
+std::u16string HtmlToBBCodes(std::u16string_view text) {
+  std::u16string work(text);
+  SimplePass(work, u"<B>", u"<b>", u"</B>", u"</b>", u"[b]", u"[/b]");
+  SimplePass(work, u"<I>", u"<i>", u"</I>", u"</i>", u"[i]", u"[/i]");
+  SimplePass(work, u"<U>", u"<u>", u"</U>", u"</u>", u"[u]", u"[/u]");
+
+  // Passes 4 to 8 write into the spare buffer; the two buffers trade places after each pass
+  // that changed something.
+  std::u16string spare;
+  if (LinkPass(work, spare, u"<A HREF", u"</A")) work.swap(spare);
+  if (LinkPass(work, spare, u"<a href", u"</a")) work.swap(spare);
+  if (QuotedColourPass(work, spare, u"<FONT COLOR=\"", u"</FONT")) work.swap(spare);
+  if (QuotedColourPass(work, spare, u"<font color=\"", u"</font")) work.swap(spare);
+  std::vector<unsigned char> marks;
+  if (UnquotedColourPass(work, spare, marks)) work.swap(spare);
+  return work;
+}

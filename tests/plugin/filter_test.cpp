@@ -1,0 +1,284 @@
+// The receive and send filters of the loaded velsum.dll: scope, layouts, code pages, the text
+// pointer that must come back, and what the next module of the chain receives, byte for byte.
+#include <cstring>
+
+#include "plugin_fixture.h"
+
+namespace testhost {
+namespace {
+
+constexpr char kRecv[] = "velsumFilter/RecvMessage";
+constexpr char kSend[] = "velsumFilter/SendMsg";
+constexpr char kSendW[] = "velsumFilter/SendMsgW";
+
+// Every delivery must reach the chain once, with the filter's wParam and the chain's result
+// returned, the entry text untouched and its pointer back in the record.
+void ExpectSoundDelivery(const Delivery& d) {
+  EXPECT_EQ(d.chainCalls, 1);
+  EXPECT_EQ(d.result, Host::Get().chainResult);
+  EXPECT_EQ(d.call.wParam, 0x77u);
+  EXPECT_TRUE(d.pointerRestored);
+  EXPECT_TRUE(d.entryUnchanged);
+}
+
+bool AskedForOtr() {
+  for (const std::string& line : Host::Get().Log())
+    if (line.find("OTR/Encrypted") != std::string::npos) return true;
+  return false;
+}
+
+class ReceiveTest : public PluginTest {};
+class SendTest : public PluginTest {};
+
+TEST_F(ReceiveTest, LayoutsByteForByte) {
+  struct Case {
+    const char* name;
+    DWORD flags;
+    std::string input, expected;
+  };
+  const Case cases[] = {
+      {"UTF-8", kFlagUtf8, Utf8Message(Wide("<i>Grüße</i>")), Bytes({0x47, 0x72, 0xC3, 0xBC, 0xC3, 0x9F, 0x65, 0})},
+      {"flags 10 are UTF-8", kFlagUtf8 | kFlagUnicodePair, Utf8Message(Wide("<i>Grüße</i>")),
+       Bytes({0x47, 0x72, 0xC3, 0xBC, 0xC3, 0x9F, 0x65, 0})},
+      {"sample message", kFlagUtf8, Utf8Message(u"<b>Hi</b> &amp; bye<br>"), Utf8Message(u"Hi & bye\r\n")},
+      {"pair, UTF-16 at odd offset 3", kFlagUnicodePair, PairMessage("<b>ab</b>", u"<b>ab</b>"),
+       Bytes({0x61, 0x62, 0, 0x61, 0, 0x62, 0, 0, 0})},
+      {"pair made from its UTF-16 part alone", kFlagUnicodePair, PairMessage("something else", u"<p>x"),
+       PairMessage("\r\n\r\nx", u"\r\n\r\nx")},
+      {"pair keeps what the code page lacks", kFlagUnicodePair, PairMessage("?", Wide("<b>日</b>")),
+       PairMessage("?", Wide("日"))},
+      {"ANSI", 0, AnsiMessage(u"a &lt; b", 1252), AnsiMessage(u"a < b", 1252)},
+      {"empty UTF-8", kFlagUtf8, Bytes({0}), Bytes({0})},
+      {"empty pair", kFlagUnicodePair, Bytes({0, 0, 0}), Bytes({0, 0, 0})},
+      {"empty ANSI", 0, Bytes({0}), Bytes({0})},
+      {"pair with an empty ANSI part", kFlagUnicodePair, PairMessage("", u"<u>y</u>"), PairMessage("y", u"y")},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.flags == 0 && GetACP() != 1252) continue;  // plain ANSI is read in the system code page
+    Delivery d = Receive(Contact(), c.flags, c.input);
+    ExpectSoundDelivery(d);
+    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected));
+    EXPECT_EQ(d.call.flags, c.flags) << "the flags word is not changed";
+  }
+}
+
+TEST_F(ReceiveTest, DoubleByteLanguagePackCodePageWritesBothBytes) {
+  Host::Get().codePage = 932;
+  Start();
+  Delivery d = Receive(Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(PairMessage("\x93\xFA\x96\x7B", Wide("日本"))));
+}
+
+TEST_F(ReceiveTest, MessageInScopeAlwaysTravelsInANewText) {
+  Start();
+  const std::string plain = Utf8Message(u"nothing to remove");
+  Delivery d = Receive(Contact(), kFlagUtf8, plain);
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(d.call.bytes, plain);
+  EXPECT_FALSE(d.chainSawEntry) << "the chain sees a text of the filter's own";
+}
+
+TEST_F(ReceiveTest, PointerRestoredAfterAModuleFurtherDownReplacesIt) {
+  Start();
+  static char other[] = "replaced";
+  Host::Get().chainAction = [](ChainRecord* record) { reinterpret_cast<RecvEvent*>(record->lParam)->text = other; };
+  Delivery d = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  ExpectSoundDelivery(d);
+  Host::Get().chainAction = nullptr;
+}
+
+TEST_F(ReceiveTest, ScopeRule) {
+  struct Case {
+    const char* name;
+    DWORD filterIn, applyTo;
+    int encrypted;  // -1: no OTR setting
+    bool filtered, asksOtr;
+  };
+  const Case cases[] = {
+      {"FilterIn off", 0, 1, 1, false, false},      {"FilterIn off, OTR scope", 0, 2, 1, false, false},
+      {"all contacts", 1, 1, 0, true, false},       {"all and OTR", 1, 3, 0, true, false},
+      {"nobody", 1, 0, 1, false, false},            {"OTR, encrypted", 1, 2, 1, true, true},
+      {"OTR, encrypted 7", 1, 2, 7, true, true},    {"OTR, not encrypted", 1, 2, 0, false, true},
+      {"OTR, setting absent", 1, 2, -1, false, true}, {"bits above 1 ignored", 1, 6, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host& host = Host::Get();
+    host.Reset();
+    Start({{"FilterIn", c.filterIn}, {"ApplyTo", c.applyTo}});
+    if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
+    const std::string input = Utf8Message(u"<b>x</b>");
+    Delivery d = Receive(Contact(), kFlagUtf8, input);
+    ExpectSoundDelivery(d);
+    EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"x") : input);
+    EXPECT_EQ(d.chainSawEntry, !c.filtered);
+    EXPECT_EQ(AskedForOtr(), c.asksOtr);
+    host.UnloadPlugin();
+  }
+}
+
+TEST_F(ReceiveTest, OutOfScopeTheChainGetsTheUntouchedRecord) {
+  Start({{"FilterIn", 0}});
+  Delivery d = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"), 0x1234);
+  EXPECT_EQ(d.chainCalls, 1);
+  EXPECT_EQ(d.call.wParam, 0x1234u);
+  EXPECT_TRUE(d.pointerRestored);
+  EXPECT_TRUE(d.chainSawEntry);
+  EXPECT_EQ(d.call.bytes, Utf8Message(u"<b>x</b>"));
+  EXPECT_EQ(Host::Get().Log(), std::vector<std::string>{"Proto/ChainRecv"});
+}
+
+TEST_F(ReceiveTest, ChainResultIsReturnedWhateverItIs) {
+  Start();
+  for (INT_PTR result : {INT_PTR(0), INT_PTR(1), INT_PTR(-1), INT_PTR(0x7FFFFFFF)}) {
+    Host::Get().chainResult = result;
+    EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).result, result);
+  }
+}
+
+TEST_F(ReceiveTest, TextThatCannotBeMadeGoesOnUnfiltered) {
+  // A language-pack code page that the platform does not know: the pair cannot be written.
+  Host::Get().codePage = 12345;
+  Start();
+  const std::string pair = PairMessage("<b>x</b>", u"<b>x</b>");
+  Delivery d = Receive(Contact(), kFlagUnicodePair, pair);
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(d.call.bytes, pair);
+  EXPECT_TRUE(d.chainSawEntry);
+
+  // A null text pointer reaches the chain as it came.
+  RecvEvent event{kFlagUtf8, 0, nullptr, 0};
+  ChainRecord record{Contact(), nullptr, 0, reinterpret_cast<LPARAM>(&event)};
+  EXPECT_EQ(Host::Get().CallService(kRecv, 1, reinterpret_cast<LPARAM>(&record)), Host::Get().chainResult);
+  EXPECT_EQ(event.text, nullptr);
+}
+
+TEST_F(SendTest, FilterOutOffPassesTheRecordOn) {
+  Start();
+  const std::string input = PairMessage("<b>x</b>", u"<b>x</b>");
+  Delivery d = Send(kSend, Contact(), kFlagUnicodePair, input);
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(d.call.bytes, input);
+  EXPECT_EQ(d.flagsAfter, kFlagUnicodePair);
+  for (const std::string& line : Host::Get().Log()) EXPECT_EQ(line.find("GetSetting"), std::string::npos);
+}
+
+TEST_F(SendTest, SendMsgWMarksEveryMessageWithoutUtf8AsAPair) {
+  struct Case {
+    DWORD before, after;
+  };
+  for (bool filterOut : {false, true}) {
+    Host::Get().Reset();
+    Start({{"FilterOut", filterOut}});
+    for (Case c : {Case{0, 2}, Case{2, 2}, Case{8, 8}, Case{10, 10}, Case{0x100, 0x102}}) {
+      SCOPED_TRACE(testing::Message() << "FilterOut " << filterOut << ", flags " << c.before);
+      const std::string input = (c.after & kFlagUtf8) ? Utf8Message(u"a>b") : PairMessage("a>b", u"a>b");
+      Delivery d = Send(kSendW, Contact(), c.before, input);
+      ExpectSoundDelivery(d);
+      EXPECT_EQ(d.call.flags, c.after) << "the chain sees the new flags";
+      EXPECT_EQ(d.flagsAfter, c.after) << "and they stay after the call";
+      const std::string encoded = (c.after & kFlagUtf8) ? Utf8Message(u"a&gt;b") : PairMessage("a&gt;b", u"a&gt;b");
+      EXPECT_EQ(d.call.bytes, filterOut ? encoded : input);
+    }
+    Host::Get().UnloadPlugin();
+  }
+}
+
+TEST_F(SendTest, LayoutsByteForByte) {
+  struct Case {
+    const char* name;
+    const char* service;
+    DWORD flags;
+    std::string input, expected;
+  };
+  const Case cases[] = {
+      {"UTF-8", kSend, kFlagUtf8, Utf8Message(u"x < y"), Utf8Message(u"x &lt; y")},
+      {"UTF-8, non-ASCII", kSend, kFlagUtf8, Utf8Message(Wide("Grüße <3")), Utf8Message(Wide("Grüße &lt;3"))},
+      {"pair, UTF-16 at offset 7", kSend, kFlagUnicodePair, PairMessage("a>b", u"a>b"),
+       Bytes({'a', '&', 'g', 't', ';', 'b', 0, 'a', 0, '&', 0, 'g', 0, 't', 0, ';', 0, 'b', 0, 0, 0})},
+      {"pair through SendMsgW with flags 0", kSendW, 0, PairMessage("1<2", u"1<2"), PairMessage("1&lt;2", u"1&lt;2")},
+      {"pair made from its UTF-16 part alone", kSend, kFlagUnicodePair, PairMessage("zzz", u"<"), PairMessage("&lt;", u"&lt;")},
+      {"ANSI in the language pack's code page", kSend, 0, AnsiMessage(u"1<2", 1252), AnsiMessage(u"1&lt;2", 1252)},
+      {"ANSI keeps what the code page defines", kSend, 0, AnsiMessage(Wide("é<ü"), 1252), AnsiMessage(Wide("é&lt;ü"), 1252)},
+      {"entities stay as typed", kSend, kFlagUtf8, Utf8Message(u"&lt; & &amp;"), Utf8Message(u"&lt; & &amp;")},
+      {"empty pair", kSend, kFlagUnicodePair, Bytes({0, 0, 0}), Bytes({0, 0, 0})},
+      {"empty UTF-8", kSend, kFlagUtf8, Bytes({0}), Bytes({0})},
+  };
+  Start({{"FilterOut", 1}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Delivery d = Send(c.service, Contact(), c.flags, c.input);
+    ExpectSoundDelivery(d);
+    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected));
+  }
+}
+
+TEST_F(SendTest, AnsiLayoutUsesTheLanguagePackCodePage) {
+  Host::Get().codePage = 932;
+  Start({{"FilterOut", 1}});
+  Delivery d = Send(kSend, Contact(), 0, AnsiMessage(Wide("日<本"), 932));
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(AnsiMessage(Wide("日&lt;本"), 932)));
+}
+
+TEST_F(SendTest, ScopeRule) {
+  struct Case {
+    const char* name;
+    DWORD filterOut, applyTo;
+    int encrypted;
+    bool filtered, asksOtr;
+  };
+  const Case cases[] = {
+      {"FilterOut off", 0, 1, 1, false, false},    {"all contacts", 1, 1, 0, true, false},
+      {"all and OTR", 1, 3, 0, true, false},       {"nobody", 1, 0, 1, false, false},
+      {"OTR, encrypted", 1, 2, 1, true, true},     {"OTR, not encrypted", 1, 2, 0, false, true},
+      {"OTR, setting absent", 1, 2, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host& host = Host::Get();
+    host.Reset();
+    Start({{"FilterOut", c.filterOut}, {"ApplyTo", c.applyTo}});
+    if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
+    for (const char* service : {kSend, kSendW}) {
+      const std::string input = Utf8Message(u"<b>");
+      Delivery d = Send(service, Contact(), kFlagUtf8, input);
+      ExpectSoundDelivery(d);
+      EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"&lt;b&gt;") : input) << service;
+    }
+    EXPECT_EQ(AskedForOtr(), c.asksOtr);
+    host.UnloadPlugin();
+  }
+}
+
+TEST_F(SendTest, PointerRestoredAndNewTextEvenWithoutBrackets) {
+  Start({{"FilterOut", 1}});
+  static char other[] = "other";
+  Host::Get().chainAction = [](ChainRecord* record) { record->lParam = reinterpret_cast<LPARAM>(other); };
+  const std::string input = Utf8Message(u"plain");
+  Delivery d = Send(kSend, Contact(), kFlagUtf8, input);
+  ExpectSoundDelivery(d);
+  EXPECT_EQ(d.call.bytes, input);
+  EXPECT_FALSE(d.chainSawEntry);
+  Host::Get().chainAction = nullptr;
+}
+
+TEST_F(SendTest, TextThatCannotBeMadeGoesOnUnfiltered) {
+  Host::Get().codePage = 12345;
+  Start({{"FilterOut", 1}});
+  for (DWORD flags : {DWORD(0), kFlagUnicodePair}) {
+    const std::string input = flags ? PairMessage("<", u"<") : AnsiMessage(u"<", 1252);
+    Delivery d = Send(kSend, Contact(), flags, input);
+    ExpectSoundDelivery(d);
+    EXPECT_EQ(d.call.bytes, input);
+  }
+  ChainRecord record{Contact(), nullptr, kFlagUtf8, 0};
+  EXPECT_EQ(Host::Get().CallService(kSend, 1, reinterpret_cast<LPARAM>(&record)), Host::Get().chainResult);
+  EXPECT_EQ(record.lParam, 0);
+}
+
+}  // namespace
+}  // namespace testhost

@@ -1,0 +1,245 @@
+// Start-up, shut-down, attachment and update registration of velsum.dll, driven through the
+// host of our own exactly as the messenger drives a plugin.
+#include <algorithm>
+#include <cstring>
+
+#include "plugin_fixture.h"
+
+namespace testhost {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LifecycleTest : public PluginTest {};
+
+TEST_F(LifecycleTest, FirstStartOnEmptyDatabaseDetachesOnceThenAttachesEverywhere) {
+  Host& host = Host::Get();
+  HANDLE a = host.AddContact(false);
+  HANDLE b = host.AddContact(false);
+  ASSERT_TRUE(host.LoadPlugin());
+  const std::string ca = "1000", cb = "1010";
+  ASSERT_EQ(a, reinterpret_cast<HANDLE>(0x1000));
+  ASSERT_EQ(b, reinterpret_cast<HANDLE>(0x1010));
+
+  const Lines expected = {
+      "LangPack/GetCodePage",
+      "Miranda/System/GetMMI size=60",
+      "HookEvent Opt/Initialise",
+      "DB/Contact/GetSetting 0:velsum/FilterIn",
+      "DB/Contact/GetSetting 0:velsum/FilterOut",
+      "DB/Contact/GetSetting 0:velsum/BBCodes",
+      "DB/Contact/GetSetting 0:velsum/HTML",
+      "DB/Contact/GetSetting 0:velsum/ApplyTo",
+      "Proto/RegisterModule size=12 velsumFilter type=3000",
+      "CreateService velsumFilter/SendMsg",
+      "CreateService velsumFilter/SendMsgW",
+      "CreateService velsumFilter/RecvMessage",
+      "DB/Contact/GetSetting 0:velsum/FilterOrderFix",
+      "DB/Contact/FindFirst 0",
+      "Proto/RemoveFromContact " + ca + ":velsumFilter",
+      "DB/Contact/FindNext " + ca,
+      "Proto/RemoveFromContact " + cb + ":velsumFilter",
+      "DB/Contact/FindNext " + cb,
+      "DB/Contact/WriteSetting 0:velsum/FilterOrderFix=1:2",
+      "DB/Contact/FindFirst 0",
+      "Proto/AddToContact " + ca + ":velsumFilter",
+      "DB/Contact/FindNext " + ca,
+      "Proto/AddToContact " + cb + ":velsumFilter",
+      "DB/Contact/FindNext " + cb,
+      "HookEvent DB/Contact/Added",
+      "HookEvent Miranda/System/ModulesLoaded",
+  };
+  EXPECT_EQ(host.Log(), expected);
+  ASSERT_EQ(host.attached.size(), 2u);
+  EXPECT_EQ(host.attached[0], std::make_pair(a, std::string("velsumFilter")));
+  EXPECT_EQ(host.attached[1], std::make_pair(b, std::string("velsumFilter")));
+  // The defaults are not written back: only FilterOrderFix is stored.
+  EXPECT_FALSE(host.Setting(nullptr, "velsum", "FilterIn"));
+  EXPECT_FALSE(host.Setting(nullptr, "velsum", "ApplyTo"));
+}
+
+TEST_F(LifecycleTest, DefaultsFilterIncomingForAllContactsAndLeaveOutgoingAlone) {
+  Start({}, 1, /*firstStart=*/true);
+  Delivery in = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  EXPECT_EQ(in.call.bytes, Bytes({'x', 0}));
+  Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  EXPECT_EQ(out.call.bytes, Utf8Message(u"<b>x</b>"));
+  // ApplyTo 1 decides alone: the contact's OTR setting is never asked for.
+  for (const std::string& line : Host::Get().Log()) EXPECT_EQ(line.find("OTR"), std::string::npos) << line;
+}
+
+TEST_F(LifecycleTest, LaterStartDetachesNothing) {
+  Start({}, 2);
+  Host& host = Host::Get();
+  host.UnloadPlugin();
+  host.ClearLog();
+  ASSERT_TRUE(host.LoadPlugin());
+  Lines log = host.Log();
+  for (const std::string& line : log) EXPECT_EQ(line.find("RemoveFromContact"), std::string::npos) << line;
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/AddToContact 1000:velsumFilter"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/AddToContact 1010:velsumFilter"), 1);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("WriteSetting") != std::string::npos; }), 0);
+}
+
+TEST_F(LifecycleTest, FilterOrderFixOtherThanTwoTriggersTheDetach) {
+  Host& host = Host::Get();
+  host.SetSetting(nullptr, "velsum", "FilterOrderFix", kValueByte, 1);
+  host.AddContact(false);
+  ASSERT_TRUE(host.LoadPlugin());
+  Lines log = host.Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/RemoveFromContact 1000:velsumFilter"), 1);
+  EXPECT_EQ(host.Setting(nullptr, "velsum", "FilterOrderFix")->number, 2u);
+}
+
+TEST_F(LifecycleTest, DatabaseWithoutContactsStillRecordsTheFix) {
+  Host& host = Host::Get();
+  ASSERT_TRUE(host.LoadPlugin());
+  std::optional<StoredValue> fix = host.Setting(nullptr, "velsum", "FilterOrderFix");
+  ASSERT_TRUE(fix);
+  EXPECT_EQ(fix->type, kValueByte);
+  EXPECT_EQ(fix->number, 2u);
+  EXPECT_TRUE(host.attached.empty());
+}
+
+TEST_F(LifecycleTest, ContactAddedAtRunTimeGetsTheFilterAtOnce) {
+  Start({}, 0);
+  Host& host = Host::Get();
+  HANDLE fresh = host.AddContact(/*notify=*/true);
+  EXPECT_EQ(host.Log(), Lines{"Proto/AddToContact 1000:velsumFilter"});
+  ASSERT_EQ(host.attached.size(), 1u);
+  EXPECT_EQ(host.attached[0].first, fresh);
+}
+
+TEST_F(LifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
+  Start();
+  Host& host = Host::Get();
+  host.NotifyEvent(kEvtModulesLoaded, 0, 0);
+  EXPECT_EQ(host.Log(), Lines{"ServiceExists Update/Register"});
+  EXPECT_FALSE(host.lastUpdate);
+}
+
+TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
+  Start();
+  Host& host = Host::Get();
+  host.offerUpdateManager = true;
+  host.NotifyEvent(kEvtModulesLoaded, 0, 0);
+  EXPECT_EQ(host.Log(), (Lines{"ServiceExists Update/Register", "Update/Register"}));
+  ASSERT_TRUE(host.lastUpdate);
+  const UpdateRecord& u = *host.lastUpdate;
+  auto endsWith = [](const char* s, const std::string& tail) {
+    std::string text = s ? s : "";
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  auto startsWith = [](const char* s, const std::string& head) { return s && std::string(s).rfind(head, 0) == 0; };
+  EXPECT_EQ(u.cbSize, 52);
+  EXPECT_STREQ(u.componentName, "velsum");
+  EXPECT_EQ(u.versionUrl, nullptr);
+  EXPECT_EQ(u.versionPrefix, nullptr);
+  EXPECT_EQ(u.versionPrefixLength, 0);
+  EXPECT_STREQ(u.updateUrl, "UpdaterAUTOREGISTER");
+  EXPECT_TRUE(startsWith(u.betaVersionUrl, "https://"));
+  EXPECT_TRUE(endsWith(u.betaVersionUrl, "/miranda_plugins/ver_velsum.html"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(u.betaVersionPrefix), u.betaVersionPrefixLength), "Velsum version ");
+  EXPECT_EQ(u.betaVersionPrefixLength, 15);
+  EXPECT_TRUE(startsWith(u.betaUpdateUrl, "https://"));
+  EXPECT_TRUE(endsWith(u.betaUpdateUrl, "/miranda_plugins/velsum.zip"));
+  EXPECT_EQ(host.lastUpdateVersion, "0.0.3.0");
+  EXPECT_EQ(u.versionTextLength, 7);
+  EXPECT_TRUE(startsWith(u.changelogUrl, "https://"));
+  EXPECT_TRUE(endsWith(u.changelogUrl, "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1"));
+}
+
+TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
+  Start();
+  Host& host = Host::Get();
+  EXPECT_EQ(host.UnloadPlugin(), 0);
+  const Lines expected = {
+      "UnhookEvent Miranda/System/ModulesLoaded", "UnhookEvent DB/Contact/Added",
+      "DestroyService velsumFilter/SendMsg",      "DestroyService velsumFilter/SendMsgW",
+      "DestroyService velsumFilter/RecvMessage",  "UnhookEvent Opt/Initialise",
+  };
+  EXPECT_EQ(host.Log(), expected);
+  EXPECT_TRUE(host.HookedEvents().empty());
+  EXPECT_FALSE(host.ServiceExists("velsumFilter/RecvMessage"));
+}
+
+TEST_F(LifecycleTest, InfoRecordsAndInterfaces) {
+  Start();
+  Host& host = Host::Get();
+  PLUGININFOEX* ex = host.pluginInfoEx(0x00080000);
+  ASSERT_NE(ex, nullptr);
+  EXPECT_EQ(ex->cbSize, 56);
+  EXPECT_STREQ(ex->shortName, "velsum");
+  EXPECT_EQ(ex->version, 0x300u);
+  EXPECT_STREQ(ex->description, "Removes HTML tags from messages, optionally replacing them with bbcodes");
+  EXPECT_EQ(ex->flags, 0);
+  EXPECT_EQ(ex->replacesDefaultModule, 0);
+  for (const char* text : {ex->author, ex->authorEmail, ex->copyright, ex->homepage}) {
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(std::strlen(text), 0u);
+  }
+  const MUUID zero{};
+  EXPECT_NE(std::memcmp(&ex->uuid, &zero, sizeof zero), 0);
+
+  PLUGININFO* legacy = host.pluginInfo(0x00030000);
+  EXPECT_EQ(legacy, reinterpret_cast<PLUGININFO*>(ex));
+  EXPECT_EQ(legacy->cbSize, 40);
+  // Asked again for the full record, the plugin gives its full size.
+  EXPECT_EQ(host.pluginInfoEx(0x00080000)->cbSize, 56);
+
+  MUUID* interfaces = host.pluginInterfaces();
+  ASSERT_NE(interfaces, nullptr);
+  EXPECT_NE(std::memcmp(&interfaces[0], &zero, sizeof zero), 0);
+  EXPECT_NE(std::memcmp(&interfaces[0], &ex->uuid, sizeof zero), 0);
+  EXPECT_EQ(std::memcmp(&interfaces[1], &zero, sizeof zero), 0);
+}
+
+TEST_F(LifecycleTest, StoredSettingsAreReadAsTheyAre) {
+  struct Case {
+    const char* name;
+    std::initializer_list<StoredSetting> stored;
+    bool incomingFiltered, outgoingFiltered;
+  };
+  const Case cases[] = {
+      {"defaults", {}, true, false},
+      {"flag of 5 reads as on", {{"FilterOut", 5}}, true, true},
+      {"FilterIn off", {{"FilterIn", 0}}, false, false},
+      {"ApplyTo as a whole word", {{"FilterOut", 1}, {"ApplyTo", 0x101}}, true, true},
+      {"ApplyTo 0 filters nothing", {{"FilterOut", 1}, {"ApplyTo", 0}}, false, false},
+      {"ApplyTo above bit 1 only", {{"ApplyTo", 4}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host::Get().Reset();
+    Start(c.stored);
+    Delivery in = Receive(Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
+    Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
+    EXPECT_EQ(in.call.bytes == Utf8Message(u"x"), c.incomingFiltered);
+    EXPECT_EQ(out.call.bytes == Utf8Message(u"&lt;i&gt;x&lt;/i&gt;"), c.outgoingFiltered);
+    Host::Get().UnloadPlugin();
+  }
+}
+
+TEST_F(LifecycleTest, OptionsInitialiseAddsThePage) {
+  Start();
+  Host& host = Host::Get();
+  host.NotifyEvent(kEvtOptionsInitialise, 0xC0FFEE, 0);
+  EXPECT_EQ(host.Log(), Lines{"Opt/AddPage c0ffee"});
+  ASSERT_TRUE(host.lastOptionsPage);
+  const OptionsPage& page = *host.lastOptionsPage;
+  EXPECT_EQ(page.cbSize, 68);
+  EXPECT_EQ(page.position, -790000000);
+  EXPECT_STREQ(page.title, "velsum");
+  EXPECT_NE(page.dialogProc, nullptr);
+  EXPECT_EQ(page.dialogTemplate, MAKEINTRESOURCEA(109));
+  EXPECT_EQ(page.instance, GetModuleHandleA("velsum.dll"));
+  EXPECT_EQ(page.icon, nullptr);
+  EXPECT_STREQ(page.group, "Plugins");
+  EXPECT_EQ(page.groupPosition, 0);
+  EXPECT_EQ(page.groupIcon, nullptr);
+  EXPECT_EQ(page.flags, 4u);
+  for (int field : page.reserved) EXPECT_EQ(field, 0);
+}
+
+}  // namespace
+}  // namespace testhost
