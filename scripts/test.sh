@@ -32,3 +32,12 @@ export DISPLAY="$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 ctest --preset windows -j"$jobs"
+
+# Further checks, each a script of its own: the instruction-count growth check of the
+# conversions, the short fuzzing runs, the reproducible release.
+for check in growth-check fuzz-smoke release-check; do
+  if [ -x "$root/scripts/$check.sh" ]; then
+    step "$check"
+    "$root/scripts/$check.sh"
+  fi
+done
