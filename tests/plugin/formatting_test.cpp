@@ -1,0 +1,156 @@
+// Formatting through the loaded DLL: with BBCodes on, incoming formatting tags arrive as BBCodes
+// before the rest of the markup is removed; with HTML on, outgoing BBCodes leave as HTML tags
+// after the typed angle brackets have been encoded. Every layout, byte for byte.
+#include "plugin_fixture.h"
+
+namespace testhost {
+namespace {
+
+struct Layouts {
+  const char* name;
+  DWORD flags;
+};
+const Layouts kLayouts[] = {{"UTF-8", kFlagUtf8}, {"Unicode pair", kFlagUnicodePair}, {"ANSI", 0}};
+
+// The message in a layout with code page 1252 for every ANSI text.
+std::string InLayout(DWORD flags, std::u16string_view text) {
+  if (flags & kFlagUtf8) return Utf8Message(text);
+  if (flags & kFlagUnicodePair) return PairMessage(text, 1252);
+  return AnsiMessage(text, 1252);
+}
+
+class FormattingTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    // Plain ANSI is read in the system code page on receive, so the run must have 1252.
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI rows are written for system code page 1252";
+  }
+};
+
+TEST_F(FormattingTest, IncomingFormattingSurvivesAsBBCodes) {
+  struct Case {
+    std::u16string input, expected;
+  };
+  const Case cases[] = {
+      {u"<b>Hi</b> &amp; <a href=\"home.html\">link</a><br>", u"[b]Hi[/b] & [url=home.html]link[/url]\r\n"},
+      {u"<a href=\"a.html?x=1&amp;y=2\">x</a>", u"[url=a.html?x=1&y=2]x[/url]"},
+      {u"<span>s</span><b>t</b>", u"s[b]t[/b]"},
+      {u"<font color=\"ff0000\">a<font color=\"00ff00\">b</font>c</font>", u"[color=ff0000]a[/color][color=00ff00]b[/color]c"},
+      {u"<i>x", u"[i]x[/i]"},
+      {u"[b]typed[/b] &lt;b&gt;", u"[b]typed[/b] <b>"},
+  };
+  Start({{"BBCodes", 1}});
+  for (const Layouts& layout : kLayouts) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << layout.name << ": " << Utf8(c.input));
+      Delivery d = Receive(Contact(), layout.flags, InLayout(layout.flags, c.input));
+      EXPECT_EQ(d.chainCalls, 1);
+      EXPECT_TRUE(d.pointerRestored);
+      EXPECT_TRUE(d.entryUnchanged);
+      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+    }
+  }
+}
+
+TEST_F(FormattingTest, BBCodesSettingAndScope) {
+  struct Case {
+    const char* name;
+    std::initializer_list<StoredSetting> settings;
+    std::u16string expected;
+  };
+  const std::u16string input = u"<b>Hi</b>";
+  const Case cases[] = {
+      {"BBCodes off", {{"BBCodes", 0}}, u"Hi"},
+      {"BBCodes on", {{"BBCodes", 1}}, u"[b]Hi[/b]"},
+      {"BBCodes on without FilterIn", {{"BBCodes", 1}, {"FilterIn", 0}}, input},
+      {"BBCodes on, out of scope", {{"BBCodes", 1}, {"ApplyTo", 0}}, input},
+  };
+  for (const Case& c : cases) {
+    Host::Get().Reset();
+    Start(c.settings);
+    for (const Layouts& layout : kLayouts) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
+      Delivery d = Receive(Contact(), layout.flags, InLayout(layout.flags, input));
+      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+    }
+    Host::Get().UnloadPlugin();
+  }
+}
+
+TEST_F(FormattingTest, OutgoingBBCodesLeaveAsHtml) {
+  struct Case {
+    std::u16string input, expected;
+  };
+  const Case cases[] = {
+      {u"[b]1 < 2[/b]", u"<b>1 &lt; 2</b>"},
+      {u"<b>x</b>", u"&lt;b&gt;x&lt;/b&gt;"},
+      {u"[color=red]<3[/color]", u"<font color=red>&lt;3</font>"},
+      {u"[u]x[/u]", u"<u>x</u>"},
+      {u"[url=a.html?x=1&y=2]t[/url]", u"<a href=a.html?x=1&y=2>t</a>"},
+      {u"[B]x[/B] &lt;", u"[B]x[/B] &lt;"},
+  };
+  Start({{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 1}});
+  for (const char* service : {"velsumFilter/SendMsg", "velsumFilter/SendMsgW"}) {
+    for (const Layouts& layout : kLayouts) {
+      // SendMsgW turns a message without flag 8 into a pair; the ANSI layout goes through SendMsg only.
+      if (layout.flags == 0 && std::string(service) == "velsumFilter/SendMsgW") continue;
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << service << ", " << layout.name << ": " << Utf8(c.input));
+        Delivery d = Send(service, Contact(), layout.flags, InLayout(layout.flags, c.input));
+        EXPECT_EQ(d.chainCalls, 1);
+        EXPECT_TRUE(d.pointerRestored);
+        EXPECT_TRUE(d.entryUnchanged);
+        EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+      }
+    }
+  }
+}
+
+TEST_F(FormattingTest, UnicodePairPostPassByteForByte) {
+  Start({{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 1}});
+  Delivery d = Send("velsumFilter/SendMsg", Contact(), kFlagUnicodePair, PairMessage("[b]x[/b]", u"[b]x[/b]"));
+  // ANSI «<b>x</b>», NUL, then the UTF-16 part from byte offset 9.
+  const std::string expected = Bytes({'<', 'b', '>', 'x', '<', '/', 'b', '>', 0, '<', 0, 'b', 0, '>', 0, 'x', 0,
+                                      '<', 0, '/', 0, 'b', 0, '>', 0, 0, 0});
+  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(expected));
+}
+
+TEST_F(FormattingTest, HtmlSettingAndScope) {
+  struct Case {
+    const char* name;
+    std::initializer_list<StoredSetting> settings;
+    std::u16string expected;
+  };
+  const std::u16string input = u"[b]x[/b] <";
+  const Case cases[] = {
+      {"HTML off", {{"FilterOut", 1}, {"HTML", 0}}, u"[b]x[/b] &lt;"},
+      {"HTML on", {{"FilterOut", 1}, {"HTML", 1}}, u"<b>x</b> &lt;"},
+      {"HTML on without FilterOut", {{"FilterOut", 0}, {"HTML", 1}}, input},
+      {"HTML on, OTR scope, not encrypted", {{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 2}}, input},
+  };
+  for (const Case& c : cases) {
+    Host::Get().Reset();
+    Start(c.settings);
+    for (const Layouts& layout : kLayouts) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
+      Delivery d = Send("velsumFilter/SendMsg", Contact(), layout.flags, InLayout(layout.flags, input));
+      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+    }
+    Host::Get().UnloadPlugin();
+  }
+}
+
+TEST_F(FormattingTest, DoubleByteLanguagePackCodePage) {
+  // The ANSI part of a pair, and an ANSI message on the send side, are in the language pack's
+  // code page: here 932, with each double-byte character kept whole around the new tags.
+  Host::Get().codePage = 932;
+  Start({{"FilterOut", 1}, {"HTML", 1}, {"BBCodes", 1}});
+  Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUnicodePair, PairMessage(Wide("[b]日本[/b]"), 932));
+  EXPECT_EQ(HexBytes(out.call.bytes), HexBytes(PairMessage(Wide("<b>日本</b>"), 932)));
+  Delivery in = Receive(Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
+  EXPECT_EQ(HexBytes(in.call.bytes), HexBytes(PairMessage(Wide("[b]日本[/b]"), 932)));
+}
+
+}  // namespace
+}  // namespace testhost
