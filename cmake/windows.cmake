@@ -13,6 +13,7 @@ target_compile_definitions(velsum_filter PUBLIC VELSUM_UPDATE_HOST="${VELSUM_UPD
 add_library(velsum SHARED src/plugin/plugin.cpp src/plugin/options.cpp res/velsum.rc src/plugin/velsum.def)
 set_target_properties(velsum PROPERTIES PREFIX "" OUTPUT_NAME velsum)
 target_link_libraries(velsum PRIVATE velsum_filter)
+target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
 set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES
              ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
 set_property(SOURCE res/velsum.rc APPEND PROPERTY COMPILE_DEFINITIONS VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
