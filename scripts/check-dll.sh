@@ -17,7 +17,7 @@ for name in $imports; do
   esac
 done
 
-exports="$(sed -n '/\[Name Pointer\/Ordinal\] Table/,/^$/p' <<<"$dump" | sed -n 's/^\s*\[\s*[0-9]*\] \([A-Za-z_@0-9]*\)$/\1/p' | sort | tr '\n' ' ')"
+exports="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^\s*\[\s*[0-9]*\] \([A-Za-z_@0-9]*\)$/\1/p' | sort | tr '\n' ' ')"
 [ "$exports" = "Load MirandaPluginInfo MirandaPluginInfoEx MirandaPluginInterfaces Unload " ] ||
   fail "exports are '$exports'"
 echo "check-dll: $(basename "$dll"): PE32 i386, imports: $(echo $imports), exports: $exports"
