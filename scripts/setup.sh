@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev valgrind
-          g++-mingw-w64-i686 wine wine32:i386 xvfb xauth imagemagick zip)
+          g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-wine imagemagick python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,8 +16,13 @@ using optionstest::OptionsWindow;
 using optionstest::ParentMessage;
 using Lines = std::vector<std::string>;
 
+using Sent = std::vector<ParentMessage>;
+
+// PSM_CHANGED, which asks the host to enable its Apply button.
 constexpr UINT kPropSheetChanged = 0x468;
-constexpr int kPsnSetActive = -200, kPsnKillActive = -201, kPsnApply = -202, kPsnReset = -203;
+const ParentMessage kChanged{kPropSheetChanged, 0, 0};
+// Notification codes: the property sheet's and the common controls' click.
+constexpr int kPsnSetActive = -200, kPsnKillActive = -201, kPsnApply = -202, kPsnReset = -203, kNmClick = -2;
 
 // The six boxes, top to bottom as the page shows them.
 constexpr int kAllContacts = 1004, kOtrSessions = 1005, kRemoveHtml = 1006, kHtmlToBBCodes = 1001,
@@ -34,10 +39,17 @@ INT_PTR InterceptCallService(const char* name, WPARAM wParam, LPARAM lParam) {
   return g_hostCallService(name, wParam, lParam);
 }
 
+// One Options window for the whole program; each test opens a new page in it, as the host does
+// each time the dialog is opened.
+OptionsWindow& SharedWindow() {
+  static OptionsWindow window;
+  return window;
+}
+
 class OptionsPageTest : public PluginTest {
  protected:
   void TearDown() override {
-    optionstest::CloseOptionsWindow(window_);
+    optionstest::ClosePage(window_);
     if (g_hostCallService) Host::Get().link.CallService = g_hostCallService;
     g_hostCallService = nullptr;
     PluginTest::TearDown();
@@ -57,7 +69,9 @@ class OptionsPageTest : public PluginTest {
     ASSERT_TRUE(host.lastOptionsPage) << "no page was added on Opt/Initialise";
     host.ClearLog();
     std::string error;
-    ASSERT_TRUE(optionstest::OpenOptionsWindow(*host.lastOptionsPage, window_, error)) << error;
+    const bool opened = window_.frame ? optionstest::ReopenPage(*host.lastOptionsPage, window_, error)
+                                      : optionstest::OpenOptionsWindow(*host.lastOptionsPage, window_, error);
+    ASSERT_TRUE(opened) << error;
   }
 
   HWND Box(int id) { return GetDlgItem(window_.page, id); }
@@ -97,7 +111,7 @@ class OptionsPageTest : public PluginTest {
     return writes;
   }
 
-  OptionsWindow window_;
+  OptionsWindow& window_ = SharedWindow();
 };
 
 Lines ExpectedWrites(int filterIn, int filterOut, int bbcodes, int html, DWORD applyTo) {
@@ -182,7 +196,7 @@ TEST_F(OptionsPageTest, ClicksFollowTheEnablingRulesAndApplySavesWhatTheBoxesSho
     for (int id : c.clicks) ASSERT_NO_FATAL_FAILURE(Click(id));
     EXPECT_EQ(State(), c.state);
     // Every click, and nothing else, tells the host to enable its Apply button.
-    EXPECT_EQ(window_.received, std::vector<ParentMessage>(c.clicks.size(), ParentMessage{kPropSheetChanged, 0, 0}));
+    EXPECT_EQ(window_.received, Sent(c.clicks.size(), kChanged));
     EXPECT_EQ(IsWindowEnabled(window_.apply) != FALSE, !c.clicks.empty());
     EXPECT_TRUE(Writes().empty()) << "saved before Apply";
     Notify(0, kPsnApply);
@@ -197,7 +211,7 @@ TEST_F(OptionsPageTest, EveryClickedBoxReportsAChange) {
     SCOPED_TRACE(id);
     window_.received.clear();
     ASSERT_NO_FATAL_FAILURE(Click(id));
-    EXPECT_EQ(window_.received, std::vector<ParentMessage>{ParentMessage{kPropSheetChanged, 0, 0}});
+    EXPECT_EQ(window_.received, Sent{kChanged});
   }
 }
 
@@ -223,7 +237,7 @@ TEST_F(OptionsPageTest, OnlyClickNotificationsAreHandled) {
     EXPECT_TRUE(window_.received.empty());
     SendMessageA(window_.page, WM_COMMAND, MAKEWPARAM(rule.box, BN_CLICKED), reinterpret_cast<LPARAM>(Box(rule.box)));
     EXPECT_EQ(IsWindowEnabled(Box(rule.dependent)) != FALSE, !enabledBefore);
-    EXPECT_EQ(window_.received, std::vector<ParentMessage>{ParentMessage{kPropSheetChanged, 0, 0}});
+    EXPECT_EQ(window_.received, Sent{kChanged});
   }
   EXPECT_TRUE(Writes().empty());
 }
@@ -236,14 +250,14 @@ TEST_F(OptionsPageTest, OtherNotificationsAndSendersSaveNothing) {
     int code;
   };
   const Notification ignored[] = {{0, kPsnSetActive}, {0, kPsnKillActive}, {0, kPsnReset}, {0, 202},
-                                  {0, NM_CLICK},      {1, kPsnApply},      {kAllContacts, kPsnApply},
+                                  {0, kNmClick},      {1, kPsnApply},      {kAllContacts, kPsnApply},
                                   {0xFFFF, kPsnApply}};
   for (const Notification& n : ignored) Notify(n.sender, n.code);
   EXPECT_TRUE(Writes().empty());
   // The record is unchanged too: incoming messages are still filtered for every contact.
   EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
   // Closing the dialog without Apply changes nothing either.
-  optionstest::CloseOptionsWindow(window_);
+  optionstest::ClosePage(window_);
   EXPECT_TRUE(Writes().empty());
   EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
 }

@@ -82,6 +82,20 @@ HTREEITEM AddItem(HWND tree, HTREEITEM parent, const char* text) {
   return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
+bool CreatePage(const OptionsPage& page, OptionsWindow& window, std::string& error) {
+  window.page = CreateDialogParamA(page.instance, page.dialogTemplate, window.frame, page.dialogProc, 0);
+  if (window.page) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "CreateDialogParamA failed (error %lu)", GetLastError());
+  error = text;
+  return false;
+}
+
+void ShowPage(OptionsWindow& window) {
+  SetWindowPos(window.page, HWND_TOP, window.pagePosition.x, window.pagePosition.y, 0, 0,
+               SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
 }  // namespace
 
 bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::string& error) {
@@ -91,7 +105,7 @@ bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::stri
     error = "cannot register the Options window's class";
     return false;
   }
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   window.frame = CreateWindowExA(exStyle, kFrameClass, "Miranda IM Options", style, 16, 16, 400, 300, nullptr,
                                  nullptr, GetModuleHandleA(nullptr), &window);
@@ -103,11 +117,7 @@ bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::stri
     return false;
   }
   // As the host does: the page from the plugin's own resource, with the plugin's procedure.
-  window.page = CreateDialogParamA(page.instance, page.dialogTemplate, window.frame, page.dialogProc, 0);
-  if (!window.page) {
-    char text[96];
-    std::snprintf(text, sizeof text, "CreateDialogParamA failed (error %lu)", GetLastError());
-    error = text;
+  if (!CreatePage(page, window, error)) {
     CloseOptionsWindow(window);
     return false;
   }
@@ -116,6 +126,7 @@ bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::stri
   GetWindowRect(window.page, &pageRect);
   const int pageWidth = pageRect.right - pageRect.left, pageHeight = pageRect.bottom - pageRect.top;
   const int pageX = kMargin + kTreeWidth + kMargin, pageY = kMargin;
+  window.pagePosition = POINT{pageX, pageY};
   const int clientWidth = pageX + pageWidth + kMargin;
   const int buttonY = pageY + pageHeight + kMargin;
   const int clientHeight = buttonY + kButtonHeight + kMargin;
@@ -125,7 +136,7 @@ bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::stri
                SWP_NOZORDER | SWP_NOACTIVATE);
 
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(window.page, WM_GETFONT, 0, 0));
-  HWND tree = Child(window.frame, WC_TREEVIEWA, "",
+  HWND tree = window.tree = Child(window.frame, WC_TREEVIEWA, "",
                     WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                     1000, kMargin, pageY, kTreeWidth, pageHeight, font);
   if (tree) {
@@ -145,11 +156,31 @@ bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::stri
   window.apply = Child(window.frame, "Button", "Apply", WS_TABSTOP | WS_DISABLED, kApplyId, x, buttonY,
                        kButtonWidth, kButtonHeight, font);
 
-  SetWindowPos(window.page, HWND_TOP, pageX, pageY, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ShowPage(window);
   ShowWindow(window.frame, SW_SHOWNORMAL);
   UpdateWindow(window.frame);
   PumpMessages();
   return true;
+}
+
+bool ReopenPage(const OptionsPage& page, OptionsWindow& window, std::string& error) {
+  ClosePage(window);
+  if (!window.frame) {
+    error = "the Options window is not open";
+    return false;
+  }
+  if (!CreatePage(page, window, error)) return false;
+  ShowPage(window);
+  EnableWindow(window.apply, FALSE);
+  window.received.clear();
+  PumpMessages();
+  return true;
+}
+
+void ClosePage(OptionsWindow& window) {
+  if (window.page) DestroyWindow(window.page);
+  window.page = nullptr;
+  PumpMessages();
 }
 
 void CloseOptionsWindow(OptionsWindow& window) {

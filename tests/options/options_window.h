@@ -23,7 +23,9 @@ struct ParentMessage {
 struct OptionsWindow {
   HWND frame = nullptr;  // the top-level Options window, the page's parent
   HWND page = nullptr;   // the plugin's page
+  HWND tree = nullptr;   // the tree of pages, with the page's entry selected
   HWND apply = nullptr;  // the Apply button, enabled once the page reports a change
+  POINT pagePosition{};  // where the page area starts, in the frame's client area
   std::vector<ParentMessage> received;
 };
 
@@ -31,7 +33,15 @@ struct OptionsWindow {
 // and puts the reason into `error` (for instance no display to open a window on).
 bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::string& error);
 
-// Destroys the page and the window (the host's Cancel: nothing is applied).
+// Closes the shown page and opens a new one from `page` in the same window, as the host does when
+// the dialog is opened again. Cheaper than a new window: hiding a framed top-level window costs
+// Wine a wait for the window manager, a child window costs nothing.
+bool ReopenPage(const OptionsPage& page, OptionsWindow& window, std::string& error);
+
+// Destroys the page (the host's Cancel: nothing is applied); the window stays.
+void ClosePage(OptionsWindow& window);
+
+// Destroys the page and the window.
 void CloseOptionsWindow(OptionsWindow& window);
 
 // Runs the thread's message queue until it is empty.

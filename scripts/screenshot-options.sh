@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Renders the options page as the host's Options dialog shows it, with the default settings, on a
+# virtual X display under Wine, and saves a screenshot of the dialog as docs/options-page.png.
+#   scripts/screenshot-options.sh [OUTPUT.png]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+output="${1:-$root/docs/options-page.png}"
+"$root/scripts/setup.sh"
+cd "$root"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$(nproc)" --target options_show >/dev/null
+source "$root/scripts/wine-env.sh"
+
+work="$(mktemp -d)"
+display=":$((190 + RANDOM % 100))"
+xvfb_pid=""
+show_pid=""
+cleanup() {
+  touch "$work/stop"
+  if [ -n "$show_pid" ]; then
+    for _ in $(seq 50); do kill -0 "$show_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$show_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY="$display"
+
+# Wine's virtual desktop draws the window's caption and frame itself (a bare Xvfb has no window
+# manager to do it) and is the only window on the display, at its origin, so the coordinates that
+# options_show reports are screen coordinates.
+wine explorer /desktop=velsum,800x600 "$root/build/windows/bin/options_show.exe" \
+  "$(winepath -w "$work/ready")" "$(winepath -w "$work/stop")" 60 </dev/null >"$work/show.log" 2>&1 &
+show_pid=$!
+for _ in $(seq 300); do
+  [ -s "$work/ready" ] && break
+  if ! kill -0 "$show_pid" 2>/dev/null; then
+    echo "screenshot-options: options_show ended before showing the page:" >&2
+    cat "$work/show.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -s "$work/ready" ]; then
+  echo "screenshot-options: the page did not appear within 30 s" >&2
+  exit 1
+fi
+sleep 1  # let the desktop finish painting
+read -r x y width height <"$work/ready"
+
+mkdir -p "$(dirname "$output")"
+# No time stamps or other metadata: the same page gives the same file.
+import -window root -crop "${width}x${height}+${x}+${y}" +repage -strip \
+  -define png:exclude-chunks=date,time "png:$output"
+echo "screenshot-options: saved ${width}x${height} to $output"
