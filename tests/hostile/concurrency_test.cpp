@@ -1,0 +1,158 @@
+// The filters are reentrant: several threads send messages through all three services at once
+// while another thread applies new settings through the options page itself (the page created
+// from the record the plugin adds, its check boxes set, and the Options dialog's Apply sent from
+// that thread's own message loop). Each setting is read at most once per message and written in
+// one store, so every result must be the output for the old or the new value of each setting;
+// nothing may crash, and the chain must see every message exactly once.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "hostile.h"
+#include "options_dialog.h"
+#include "text_gen.h"
+
+namespace hostile {
+namespace {
+
+using testhost::Host;
+
+const Settings kA{true, true, false, false, 1};
+const Settings kB{true, true, true, true, 2};
+
+// Every settings record whose fields each hold the value of kA or of kB.
+std::vector<Settings> Mixes() {
+  std::vector<Settings> mixes;
+  for (int bits = 0; bits < 32; ++bits) {
+    Settings s;
+    s.filterIn = (bits & 1 ? kB : kA).filterIn;
+    s.filterOut = (bits & 2 ? kB : kA).filterOut;
+    s.bbCodes = (bits & 4 ? kB : kA).bbCodes;
+    s.html = (bits & 8 ? kB : kA).html;
+    s.applyTo = (bits & 16 ? kB : kA).applyTo;
+    mixes.push_back(s);
+  }
+  return mixes;
+}
+
+std::string Show(const std::optional<std::string>& bytes) { return bytes ? Hex(*bytes, 0, 64) : "(unfiltered)"; }
+
+TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
+  if (!HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
+  Host& host = Host::Get();
+  host.Reset();
+  InstallChainCapture();
+  host.codePage = 1252;
+  StoreSettings(kA);
+  const HANDLE encrypted = host.AddContact(false);
+  const HANDLE plain = host.AddContact(false);
+  host.SetSetting(encrypted, "OTR", "Encrypted", kValueByte, 1);
+  ASSERT_TRUE(host.LoadPlugin());
+
+  constexpr int kSenders = 4;
+  constexpr int kMessagesEach = 300;
+  constexpr int kAppliesAtLeast = 40;
+  std::atomic<int> applies{0};
+  std::atomic<int> sendersDone{0};
+  std::atomic<bool> pageReady{false}, pageFailed{false}, stop{false};
+  std::atomic<int> problems{0}, onlyOld{0}, onlyNew{0};
+  std::mutex firstProblemMutex;
+  std::string firstProblem;
+  Settings lastApplied = kA;
+
+  std::thread applier([&] {
+    OptionsDialog dialog;
+    if (!OpenOptionsPage(&dialog)) pageFailed = true;
+    pageReady = true;
+    if (pageFailed) return;
+    bool toNew = true;
+    while (!stop) {
+      lastApplied = toNew ? kB : kA;
+      CheckBoxesFor(dialog.page, lastApplied);
+      ApplyPage(dialog.page);
+      ++applies;
+      toNew = !toNew;
+      PumpMessages();
+      std::this_thread::yield();
+    }
+    CloseOptionsPage(&dialog);
+  });
+  while (!pageReady) std::this_thread::yield();
+
+  auto report = [&](const std::string& what) {
+    ++problems;
+    std::lock_guard<std::mutex> lock(firstProblemMutex);
+    if (firstProblem.empty()) firstProblem = what;
+  };
+  const std::vector<std::u16string> fragments = {u"<b>", u"</b>", u"<p>", u"<br>", u"<a href=\"x\">", u"</a>",
+                                                 u"&amp;", u"&lt;", u"[b]", u"[/b]", u"[color=red]", u"[/color]",
+                                                 u"<", u">", u"text ", u"\u00fc", u"\u65e5"};
+  const std::vector<Settings> mixes = Mixes();
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders && !pageFailed; ++t) {
+    senders.emplace_back([&, t] {
+      std::mt19937 rng(6100 + t);
+      std::uniform_int_distribution<int> pick(0, 5);
+      for (int i = 0; !stop && (i < kMessagesEach || applies < kAppliesAtLeast); ++i) {
+        const int choice = pick(rng);
+        const Service service = choice < 2 ? Service::Recv : choice < 4 ? Service::Send : Service::SendW;
+        const DWORD flags = (choice % 2 == 0) ? kFlagUtf8 : kFlagUnicodePair;
+        const HANDLE contact = (i % 2) ? encrypted : plain;
+        const std::u16string wide = RandomText(rng, fragments, 16);
+        const std::string bytes =
+            (flags & kFlagUtf8) ? testhost::Utf8Message(wide) : testhost::PairMessage(wide, 1252);
+        const Outcome outcome = Deliver(service, contact, flags, bytes);
+        if (outcome.chainCalls != 1 || outcome.result != host.chainResult || !outcome.pointerRestored ||
+            !outcome.entryUnchanged) {
+          report("message " + Hex(bytes) + ": chain calls " + std::to_string(outcome.chainCalls) +
+                 (outcome.pointerRestored ? "" : ", text pointer not restored") +
+                 (outcome.entryUnchanged ? "" : ", entry text changed"));
+          continue;
+        }
+        bool allowed = false;
+        for (const Settings& s : mixes) {
+          const std::optional<std::string> expected = Expected(service, flags, bytes, s, 1252, contact == encrypted);
+          if (outcome.bytes == expected.value_or(bytes) && outcome.chainSawEntry == !expected) allowed = true;
+        }
+        const std::optional<std::string> old = Expected(service, flags, bytes, kA, 1252, contact == encrypted);
+        const std::optional<std::string> now = Expected(service, flags, bytes, kB, 1252, contact == encrypted);
+        if (!allowed)
+          report(std::string(ServiceName(service)) + " message " + Hex(bytes) + " gave " + Hex(outcome.bytes) +
+                 "; old settings give " + Show(old) + ", new ones " + Show(now));
+        if (old != now) {
+          if (outcome.bytes == old.value_or(bytes)) ++onlyOld;
+          if (outcome.bytes == now.value_or(bytes)) ++onlyNew;
+        }
+        if (i % 50 == 0) host.ClearLog();
+      }
+      ++sendersDone;
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (sendersDone < static_cast<int>(senders.size()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool timedOut = sendersDone < static_cast<int>(senders.size());
+  stop = true;
+  for (std::thread& sender : senders) sender.join();
+  applier.join();
+
+  ASSERT_FALSE(pageFailed) << "the options page could not be created";
+  EXPECT_FALSE(timedOut);
+  EXPECT_EQ(problems, 0) << "first: " << firstProblem;
+  EXPECT_GE(applies, kAppliesAtLeast);
+  EXPECT_GT(onlyOld, 0) << "messages saw the old settings";
+  EXPECT_GT(onlyNew, 0) << "messages saw the new settings";
+  // The database holds what the page applied last.
+  auto stored = [&](const char* name) { return host.Setting(nullptr, "velsum", name).value_or(testhost::StoredValue{}).number; };
+  EXPECT_EQ(stored("BBCodes"), lastApplied.bbCodes ? 1u : 0u);
+  EXPECT_EQ(stored("HTML"), lastApplied.html ? 1u : 0u);
+  EXPECT_EQ(stored("ApplyTo"), lastApplied.applyTo);
+  host.UnloadPlugin();
+  host.chainAction = nullptr;
+}
+
+}  // namespace
+}  // namespace hostile
