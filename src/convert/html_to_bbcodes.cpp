@@ -52,6 +52,13 @@ std::size_t FindFrom(Memo& memo, std::size_t from, Search search) {
   return memo.found;
 }
 
+// Room for a pass's output. Ordinary tags shrink when rewritten; only codes appended or inserted
+// for openers without a closing tag grow the text, and never beyond twice its length, so after
+// this the pass reallocates at most once instead of once per doubling.
+void ReserveOutput(std::u16string& out, std::size_t inputSize) {
+  if (inputSize < out.max_size() - 64) out.reserve(inputSize + 64);
+}
+
 void Overwrite(std::u16string& s, std::size_t pos, View with) {
   std::copy(with.begin(), with.end(), s.begin() + static_cast<std::ptrdiff_t>(pos));
 }
@@ -88,6 +95,7 @@ void SimplePass(std::u16string& s, View openUpper, View openLower, View closeUpp
       --lowerLeft;
     }
   }
+  s.reserve(s.size() + appended * codeClose.size());
   for (std::size_t i = 0; i < appended; ++i) s.append(codeClose);
 }
 
@@ -110,6 +118,7 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
 
   const std::size_t n = in.size();
   out.clear();
+  ReserveOutput(out, n);
   std::size_t pos = 0;
   for (;;) {
     const std::size_t o = findOpener(pos);
@@ -184,6 +193,7 @@ bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
 
   const std::size_t n = in.size();
   out.clear();
+  ReserveOutput(out, n);
   std::size_t pos = 0;
   for (;;) {
     const std::size_t o = findOpener(pos);
@@ -289,6 +299,7 @@ bool UnquotedColourPass(View in, std::u16string& out, std::vector<unsigned char>
   }
 
   out.clear();
+  ReserveOutput(out, n);
   std::size_t run = 0;  // start of the characters not yet copied
   for (std::size_t p = 0; p < n;) {
     if (marks[p] == kPlain) {

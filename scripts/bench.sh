@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and regenerates docs/performance.md: the four conversions and the receive
+# and send paths natively (the `bench` preset, -O2), the instruction-count growth check, and the
+# real filter path through velsum.dll under Wine.
+#
+#   scripts/bench.sh [benchmark flags]       e.g. --benchmark_filter=RemoveHtml
+#
+# Environment: BENCH_MIN_TIME (seconds per repetition, default 0.1), BENCH_REPETITIONS (default 3;
+# the report uses the medians), BENCH_WINDOWS=0 to leave out
+# the Wine measurement. Raw results stay in build/bench (results.json, growth.tsv, windows.tsv).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/setup.sh"
+cd "$root"
+jobs="$(nproc)"
+out="$root/build/bench"
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" >/dev/null
+python3 bench/gen_inputs.py "$out/inputs"
+
+echo "== native benchmark" >&2
+"$out/bench/velsum_bench" --inputs="$out/inputs" --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
+  --benchmark_repetitions="${BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/results.json" --benchmark_out_format=json "$@"
+
+echo "== growth check" >&2
+growth_rc=0
+"$root/scripts/growth-check.sh" || growth_rc=$?
+
+windows="-"
+if [ "${BENCH_WINDOWS:-1}" != 0 ]; then
+  echo "== velsum.dll under Wine" >&2
+  win="$root/build/bench-win"
+  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVELSUM_TESTS=OFF >/dev/null
+  cmake --build "$win" -j"$jobs" --target velsum >/dev/null
+  i686-w64-mingw32-g++-posix -std=c++17 -O2 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0501 \
+    -I src/host -I tests/model bench/windows/filter_bench.cpp tests/model/remove_html_model.cpp \
+    tests/model/html_to_bbcodes_model.cpp tests/model/encode_html_model.cpp \
+    tests/model/bbcodes_to_html_model.cpp -static -static-libgcc -static-libstdc++ \
+    -o "$win/bin/filter_bench.exe"
+  source "$root/scripts/wine-env.sh"
+  wine "$win/bin/filter_bench.exe" "$(winepath -w "$out/inputs")" </dev/null | tee "$out/windows.tsv"
+  windows="$out/windows.tsv"
+fi
+
+python3 bench/report.py "$out/results.json" "$out/growth.tsv" "$windows" docs/performance.md
+echo "== wrote docs/performance.md" >&2
+exit "$growth_rc"
