@@ -29,8 +29,10 @@ mkdir -p "$stage" "$root/dist"
 cp build/release-a/bin/velsum.dll "$stage/velsum.dll"
 cp translation/langpack_velsum.txt "$stage/langpack_velsum.txt"
 cp LICENSE "$stage/LICENSE.txt"
-# The user guide: the README's part between its two markers, with Windows line ends.
-sed -n '/^<!-- user guide -->$/,/^<!-- end of user guide -->$/p' README.md | sed '1d;$d' | sed 's/$/\r/' > "$stage/README.txt"
+# The user guide: the README's part between its two markers, without its picture, with Windows
+# line ends.
+sed -n '/^<!-- user guide -->$/,/^<!-- end of user guide -->$/p' README.md | sed '1d;$d' | grep -v '^!\[' |
+  sed 's/$/\r/' > "$stage/README.txt"
 [ -s "$stage/README.txt" ] || { echo "release: the README has no user guide" >&2; exit 1; }
 
 archive="$root/dist/velsum-$version.zip"
