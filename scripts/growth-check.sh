@@ -6,14 +6,18 @@
 #
 #   scripts/growth-check.sh            writes build/bench/growth.tsv, exits 1 on any failure
 #
-# Environment: GROWTH_N (default 4096 bytes), GROWTH_LIMIT (default 20), GROWTH_JOBS (default
+# Environment: GROWTH_N (default 65536 bytes), GROWTH_LIMIT (default 20), GROWTH_JOBS (default
 # the number of processors).
+#
+# Both sizes are large enough that the C library copies them the same way: below some kilobytes
+# glibc's memcpy moves 32 bytes an instruction, above it uses "rep movsb", which callgrind counts
+# once per byte, so a pair that straddles that switch shows growth that the code does not have.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 cd "$root"
 
-n="${GROWTH_N:-4096}"
+n="${GROWTH_N:-65536}"
 big=$((16 * n))
 limit="${GROWTH_LIMIT:-20}"
 jobs="${GROWTH_JOBS:-$(nproc)}"

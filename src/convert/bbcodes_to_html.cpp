@@ -1,23 +1,21 @@
 #include "bbcodes_to_html.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 namespace {
 
+using View = std::u16string_view;
+
 // True when the form lies entirely within the text at pos; never looks past the end.
-bool FormAt(std::u16string_view text, std::size_t pos, std::u16string_view form) {
-  return pos + form.size() <= text.size() && text.substr(pos, form.size()) == form;
+bool FormAt(View text, std::size_t pos, View form) {
+  if (pos > text.size() || form.size() > text.size() - pos) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    if (text[pos + i] != form[i]) return false;
+  }
+  return true;
 }
-
-struct SimpleCode {
-  std::u16string_view form;
-  std::u16string_view tag;
-};
-
-constexpr SimpleCode kSimpleCodes[] = {
-    {u"[b]", u"<b>"}, {u"[/b]", u"</b>"}, {u"[i]", u"<i>"},
-    {u"[/i]", u"</i>"}, {u"[u]", u"<u>"}, {u"[/u]", u"</u>"},
-};
 
 constexpr std::u16string_view kColorOpener = u"[color=";
 constexpr std::u16string_view kColorClose = u"[/color]";
@@ -47,76 +45,86 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // Only the openers grow the text ("[color=" by five units, "[url=" by three); every other
   // rewrite keeps or shrinks it. The count gives an upper bound on the result's length.
   std::size_t growth = 0;
-  for (std::size_t pos = 0; pos < size; ++pos) {
-    if (text[pos] != u'[') continue;
-    if (FormAt(text, pos, kColorOpener)) growth += 5;
-    else if (FormAt(text, pos, kLinkOpener)) growth += 3;
+  for (std::size_t pos = text.find(u'['); pos != View::npos; pos = text.find(u'[', pos + 1)) {
+    if (pos + 1 >= size) break;
+    const char16_t next = text[pos + 1];
+    if (next == u'c' && FormAt(text, pos, kColorOpener)) growth += 5;
+    else if (next == u'u' && FormAt(text, pos, kLinkOpener)) growth += 3;
   }
   std::u16string out;
-  if (size <= out.max_size() && growth <= out.max_size() - size) out.reserve(size + growth);
+  if (size > out.max_size() || growth > out.max_size() - size)
+    throw std::length_error("BBCodesToHtml: result too long");
+  // Filled with the input first: a block copy, where resize would fill unit by unit. Until the
+  // first opener, every plain unit is already in place.
+  out.reserve(size + growth);
+  out.assign(text);
+  out.append(text, 0, growth);  // growth <= size: each opener grows by less than its length
+  char16_t* w = &out[0];
 
   std::size_t colorsAwaitingBracket = 0;
   std::size_t colorsAwaitingClose = 0;
   std::size_t linksAwaitingBracket = 0;
   std::size_t linksAwaitingClose = 0;
-  std::size_t pos = 0;
-  while (pos < size) {
+  std::size_t run = 0;  // start of the characters not yet copied; plain text moves in one piece
+  // Replaces text[pos, pos + length) with the tag.
+  auto rewrite = [&](std::size_t pos, std::size_t length, View tag) {
+    if (w == out.data() + run) w += pos - run;
+    else w = std::copy(text.data() + run, text.data() + pos, w);
+    for (const char16_t t : tag) *w++ = t;
+    run = pos + length;
+  };
+  for (std::size_t pos = 0; pos < size; ++pos) {
     const char16_t c = text[pos];
     if (c == u']') {
       // U+005D RIGHT SQUARE BRACKET outside every form: the colours have first claim on it.
       if (colorsAwaitingBracket > 0) {
         --colorsAwaitingBracket;
         ++colorsAwaitingClose;
-        out.push_back(u'>');
+        rewrite(pos, 1, u">");
       } else if (linksAwaitingBracket > 0) {
         --linksAwaitingBracket;
         ++linksAwaitingClose;
-        out.push_back(u'>');
-      } else {
-        out.push_back(u']');
+        rewrite(pos, 1, u">");
       }
-      ++pos;
       continue;
     }
-    if (c != u'[') {
-      out.push_back(c);
-      ++pos;
-      continue;
-    }
-    // U+005B LEFT SQUARE BRACKET: at most one form starts here.
-    bool simple = false;
-    for (const SimpleCode& code : kSimpleCodes) {
-      if (FormAt(text, pos, code.form)) {
-        out.append(code.tag);
-        pos += code.form.size();
-        simple = true;
-        break;
-      }
-    }
-    if (simple) continue;
-    if (FormAt(text, pos, kColorOpener)) {
-      out.append(u"<font color=");
+    if (c != u'[' || pos + 2 >= size) continue;  // every form has at least three units
+    // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
+    // which one can.
+    const char16_t next = text[pos + 1];
+    const char16_t third = text[pos + 2];
+    if ((next == u'b' || next == u'i' || next == u'u') && third == u']') {
+      const char16_t tag[] = {u'<', next, u'>'};
+      rewrite(pos, 3, View(tag, 3));
+      pos += 2;
+    } else if (next == u'/' && (third == u'b' || third == u'i' || third == u'u') &&
+               pos + 3 < size && text[pos + 3] == u']') {
+      const char16_t tag[] = {u'<', u'/', third, u'>'};
+      rewrite(pos, 4, View(tag, 4));
+      pos += 3;
+    } else if (next == u'c' && FormAt(text, pos, kColorOpener)) {
+      rewrite(pos, kColorOpener.size(), u"<font color=");
       ++colorsAwaitingBracket;
-      pos += kColorOpener.size();
-    } else if (colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
-      out.append(u"</font>");
+      pos += kColorOpener.size() - 1;
+    } else if (next == u'/' && colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
+      rewrite(pos, kColorClose.size(), u"</font>");
       --colorsAwaitingClose;
-      pos += kColorClose.size();
-    } else if (FormAt(text, pos, kLinkOpener)) {
-      out.append(u"<a href=");
+      pos += kColorClose.size() - 1;
+    } else if (next == u'u' && FormAt(text, pos, kLinkOpener)) {
+      rewrite(pos, kLinkOpener.size(), u"<a href=");
       ++linksAwaitingBracket;
-      pos += kLinkOpener.size();
-    } else if (colorsAwaitingBracket == 0 && linksAwaitingClose > 0 &&
+      pos += kLinkOpener.size() - 1;
+    } else if (next == u'/' && colorsAwaitingBracket == 0 && linksAwaitingClose > 0 &&
                FormAt(text, pos, kLinkClose)) {
-      out.append(u"</a>");
+      rewrite(pos, kLinkClose.size(), u"</a>");
       --linksAwaitingClose;
-      pos += kLinkClose.size();
-    } else {
-      // An unknown code, or a closing code that no bracket waits for: its "[" is plain text and
-      // its "]", if any, is decided when the sweep reaches it.
-      out.push_back(u'[');
-      ++pos;
+      pos += kLinkClose.size() - 1;
     }
+    // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
+    // text and its "]", if any, is decided when the sweep reaches it.
   }
+  if (w == out.data() + run) w += size - run;
+  else w = std::copy(text.data() + run, text.data() + size, w);
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }

@@ -59,44 +59,82 @@ void ReserveOutput(std::u16string& out, std::size_t inputSize) {
   if (inputSize < out.max_size() - 64) out.reserve(inputSize + 64);
 }
 
-void Overwrite(std::u16string& s, std::size_t pos, View with) {
-  std::copy(with.begin(), with.end(), s.begin() + static_cast<std::ptrdiff_t>(pos));
-}
+// Passes 1 to 3 (bold, italic, underline), from the input into work. In one pass, rewriting the
+// first opener left and closing it with the first closing tag left (upper case before lower case)
+// gives every opener its code, takes the first min(N, upper) upper-case closing tags and then the
+// first min(N - taken, lower) lower-case ones, and appends one closing code for each opener still
+// without one. The codes have the forms' lengths and hold no "<", so a pass keeps every other
+// occurrence where it stood: the three passes see the same forms at the same places and can share
+// one counting sweep and one rewriting sweep; only the appended codes keep the passes' order.
+// Every form is "<" x ">" or "</" x ">" with x one of B b I i U u, so the unit after a "<"
+// rejects almost every other "<" at once.
+void SimplePasses(View text, std::u16string& work) {
+  // The kind (0 bold, 1 italic, 2 underline) and case of a form letter, or -1.
+  auto kindOf = [](char16_t c, bool* upper) {
+    switch (c) {
+      case u'B': *upper = true; return 0;
+      case u'b': *upper = false; return 0;
+      case u'I': *upper = true; return 1;
+      case u'i': *upper = false; return 1;
+      case u'U': *upper = true; return 2;
+      case u'u': *upper = false; return 2;
+      default: return -1;
+    }
+  };
+  // At p, a "<": sets kind, closing and upper for a form there and returns true, else false.
+  const std::size_t n = text.size();
+  auto formAt = [&](std::size_t p, int* kind, bool* closing, bool* upper) {
+    if (p + 2 >= n) return false;
+    if (text[p + 1] == u'/') {
+      if (p + 3 >= n || text[p + 3] != u'>') return false;
+      *closing = true;
+      *kind = kindOf(text[p + 2], upper);
+    } else {
+      if (text[p + 2] != u'>') return false;
+      *closing = false;
+      *kind = kindOf(text[p + 1], upper);
+    }
+    return *kind >= 0;
+  };
 
-// Passes 1 to 3, in place. Rewriting the first opener left and closing it with the first closing
-// tag left (upper case before lower case) gives every opener "[b]", takes the first
-// min(N, upper) upper-case closing tags and then the first min(N - taken, lower) lower-case ones,
-// and appends one closing code for each opener still without one. The codes have the forms'
-// lengths and hold no "<", so the rewrite keeps every other occurrence where it stood.
-void SimplePass(std::u16string& s, View openUpper, View openLower, View closeUpper, View closeLower,
-                View codeOpen, View codeClose) {
-  std::size_t openers = 0, uppers = 0, lowers = 0;
-  for (std::size_t p = s.find(u'<'); p != kNone; p = s.find(u'<', p + 1)) {
-    if (FormAt(s, p, openUpper) || FormAt(s, p, openLower)) {
-      ++openers;
-    } else if (FormAt(s, p, closeUpper)) {
-      ++uppers;
-    } else if (FormAt(s, p, closeLower)) {
-      ++lowers;
+  std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
+  int kind = 0;
+  bool closing = false, upper = false;
+  for (std::size_t p = text.find(u'<'); p != kNone; p = text.find(u'<', p + 1)) {
+    if (!formAt(p, &kind, &closing, &upper)) continue;
+    if (!closing) ++openers[kind];
+    else if (upper) ++uppers[kind];
+    else ++lowers[kind];
+  }
+  std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
+  for (int k = 0; k < 3; ++k) {
+    upperLeft[k] = std::min(openers[k], uppers[k]);
+    lowerLeft[k] = std::min(openers[k] - upperLeft[k], lowers[k]);
+    appended[k] = openers[k] - upperLeft[k] - lowerLeft[k];
+    appendedUnits += 4 * appended[k];
+  }
+  if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
+  work.assign(text);
+  if (openers[0] + openers[1] + openers[2] == 0) return;
+
+  static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
+  for (std::size_t p = text.find(u'<'); p != kNone; p = text.find(u'<', p + 1)) {
+    if (!formAt(p, &kind, &closing, &upper) || openers[kind] == 0) continue;
+    if (!closing) {
+      work[p] = u'[';
+      work[p + 2] = u']';
+      work[p + 1] = kLetters[kind];
+    } else if (upper ? upperLeft[kind] > 0 : lowerLeft[kind] > 0) {
+      --(upper ? upperLeft[kind] : lowerLeft[kind]);
+      work[p] = u'[';
+      work[p + 2] = kLetters[kind];
+      work[p + 3] = u']';
     }
   }
-  if (openers == 0) return;
-  std::size_t upperLeft = std::min(openers, uppers);
-  std::size_t lowerLeft = std::min(openers - upperLeft, lowers);
-  const std::size_t appended = openers - upperLeft - lowerLeft;
-  for (std::size_t p = s.find(u'<'); p != kNone; p = s.find(u'<', p + 1)) {
-    if (FormAt(s, p, openUpper) || FormAt(s, p, openLower)) {
-      Overwrite(s, p, codeOpen);
-    } else if (upperLeft > 0 && FormAt(s, p, closeUpper)) {
-      Overwrite(s, p, codeClose);
-      --upperLeft;
-    } else if (lowerLeft > 0 && FormAt(s, p, closeLower)) {
-      Overwrite(s, p, codeClose);
-      --lowerLeft;
-    }
+  for (int k = 0; k < 3; ++k) {
+    const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
+    for (std::size_t i = 0; i < appended[k]; ++i) work.append(code, 4);
   }
-  s.reserve(s.size() + appended * codeClose.size());
-  for (std::size_t i = 0; i < appended; ++i) s.append(codeClose);
 }
 
 // Passes 4 and 5, as one sweep from in to out. Each link ends at the first closing tag or further
@@ -346,10 +384,10 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
 }
 
 std::u16string HtmlToBBCodes(std::u16string_view text) {
-  std::u16string work(text);
-  SimplePass(work, u"<B>", u"<b>", u"</B>", u"</b>", u"[b]", u"[/b]");
-  SimplePass(work, u"<I>", u"<i>", u"</I>", u"</i>", u"[i]", u"[/i]");
-  SimplePass(work, u"<U>", u"<u>", u"</U>", u"</u>", u"[u]", u"[/u]");
+  // Every pass needs a "<" to change anything, and none writes one.
+  if (text.find(u'<') == kNone) return std::u16string(text);
+  std::u16string work;
+  SimplePasses(text, work);
 
   // Passes 4 to 8 write into the spare buffer; the two buffers trade places after each pass
   // that changed something.

@@ -1,88 +1,115 @@
 #include "remove_html.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
 
+using View = std::u16string_view;
+constexpr std::size_t kNone = View::npos;
+
 // True when the form lies entirely within the text at pos; never looks past the end.
-bool FormAt(std::u16string_view text, std::size_t pos, std::u16string_view form) {
-  if (pos + form.size() > text.size()) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    if (text[pos + i] != form[i]) return false;
-  }
-  return true;
+bool FormAt(View text, std::size_t pos, View form) {
+  return pos <= text.size() && form.size() <= text.size() - pos &&
+         text.compare(pos, form.size(), form) == 0;
 }
 
-struct LineTag {
-  std::u16string_view form;
-  std::u16string_view replacement;
-};
+// The length of the paragraph, line-break or rule tag at pos ("<P>" "<p>" "</P>" "</p>" "<BR>"
+// "<br>" "<HR>" "<hr>", exact case), or 0 when none starts there. The unit after the "<" decides
+// which forms can match, so a "<" that starts none of them costs one comparison.
+std::size_t LineTagAt(View text, std::size_t pos) {
+  const std::size_t n = text.size();
+  if (pos + 3 > n || text[pos] != u'<') return 0;
+  const char16_t a = text[pos + 1];
+  const char16_t b = text[pos + 2];
+  if (a == u'P' || a == u'p') return b == u'>' ? 3 : 0;
+  if (pos + 4 > n || text[pos + 3] != u'>') return 0;
+  if (a == u'/') return b == u'P' || b == u'p' ? 4 : 0;
+  if (a == u'B' || a == u'H') return b == u'R' ? 4 : 0;
+  if (a == u'b' || a == u'h') return b == u'r' ? 4 : 0;
+  return 0;
+}
 
-constexpr LineTag kLineTags[] = {
-    {u"<P>", u"\r\n\r\n"},  {u"<p>", u"\r\n\r\n"},  {u"</P>", u"\r\n\r\n"}, {u"</p>", u"\r\n\r\n"},
-    {u"<BR>", u"\r\n"},     {u"<br>", u"\r\n"},     {u"<HR>", u"\r\n"},     {u"<hr>", u"\r\n"},
-};
-
-// Paragraph, line-break and rule tags, from the input into out.
-// One left-to-right sweep gives the same text as replacing the eight forms one after the other
-// with searches from the start: every form begins with its only U+003C LESS-THAN SIGN and ends
-// with its only U+003E GREATER-THAN SIGN, so two occurrences never overlap, and CR LF contains no
-// character of any form, so a replacement never completes a new occurrence.
-void ReplaceLineTags(std::u16string_view text, std::u16string& out) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t lt = text.find(u'<', pos);
-    if (lt == std::u16string_view::npos) {
-      out.append(text.substr(pos));
-      break;
-    }
-    out.append(text.substr(pos, lt - pos));
-    pos = lt;
-    bool replaced = false;
-    for (const LineTag& tag : kLineTags) {
-      if (FormAt(text, pos, tag.form)) {
-        out.append(tag.replacement);
-        pos += tag.form.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) out.push_back(text[pos++]);
+// True when a line tag can start at the "<" at pos: the unit after it is one of P p / B b H h.
+// Checked before LineTagAt, so a run of other "<" costs one comparison each.
+inline bool MayStartLineTag(View text, std::size_t pos) {
+  if (pos + 1 >= text.size()) return false;
+  switch (text[pos + 1]) {
+    case u'P': case u'p': case u'/': case u'B': case u'b': case u'H': case u'h':
+      return true;
+    default:
+      return false;
   }
 }
 
-// Tag removal, in place. Restarting at the beginning after each removal only finds the next "<"
-// after the removed span (the text before it holds no "<"), so the sweep continues there. It must
-// run on the output of ReplaceLineTags: in "a<x<br>y" the "<br>" is a line end, not the end of a
-// tag, and the unclosed "<x" stays.
-void RemoveTags(std::u16string& s) {
-  std::size_t read = 0;
-  std::size_t write = 0;
-  const std::size_t size = s.size();
-  while (read < size) {
-    if (s[read] != u'<') {
-      s[write++] = s[read++];
+// The replacement of a line tag of that length: "<P>"-like (3) and "</P>"-like (4, with "/")
+// tags become CR LF CR LF, the line-break and rule tags CR LF.
+View LineTagReplacement(View text, std::size_t pos, std::size_t length) {
+  return length == 3 || text[pos + 1] == u'/' ? View(u"\r\n\r\n") : View(u"\r\n");
+}
+
+// True when the ">" at pos is the last character of a line tag.
+bool EndsLineTag(View text, std::size_t pos) {
+  const char16_t last = text[pos - 1];  // pos > 0: called for a ">" after a "<"
+  if (last != u'P' && last != u'p' && last != u'R' && last != u'r') return false;
+  return (pos >= 2 && LineTagAt(text, pos - 2) == 3) || (pos >= 3 && LineTagAt(text, pos - 3) == 4);
+}
+
+// text[pos, end) appended to out with its line tags replaced. Only a "<" that starts a line tag
+// ends a piece of plain copy.
+void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
+  const std::size_t n = text.size();
+  std::size_t run = pos;  // start of the characters not yet copied
+  for (; pos < n; ++pos) {
+    if (text[pos] != u'<' || !MayStartLineTag(text, pos)) continue;
+    const std::size_t length = LineTagAt(text, pos);
+    if (length == 0) continue;
+    out.append(text, run, pos - run);
+    out.append(LineTagReplacement(text, pos, length));
+    pos += length - 1;
+    run = pos + 1;
+  }
+  out.append(text, run, n - run);
+}
+
+// The first two passes, line tags and then tag removal, as one sweep from the input into out.
+// The line-tag pass alone is one left-to-right sweep: every form begins with its only U+003C
+// LESS-THAN SIGN and ends with its only U+003E GREATER-THAN SIGN, so two occurrences never
+// overlap, and CR LF contains no character of any form, so a replacement never completes a new
+// occurrence. A form therefore occurs exactly where it matches the input. Tag removal then runs on
+// that result (restarting at the beginning after each removal only finds the next "<" after the
+// removed span, so it too is one sweep): each "<" left goes with everything through the next ">"
+// left, and a "<" with no ">" left after it ends the removal, it and the rest staying. In the
+// input, the ">"s the first pass leaves are exactly those that do not end a line tag (a line tag
+// that ended in a removed span would contain that span's "<"), and a line tag inside a removed
+// span goes with the span. So "a<x<br>y" keeps the unclosed "<x" and gets a line end.
+void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
+  const std::size_t n = text.size();
+  std::size_t run = 0;  // start of the characters not yet copied
+  for (std::size_t pos = 0; pos < n; ++pos) {
+    if (text[pos] != u'<') continue;
+    const std::size_t length = MayStartLineTag(text, pos) ? LineTagAt(text, pos) : 0;
+    if (length != 0) {
+      out.append(text, run, pos - run);
+      out.append(LineTagReplacement(text, pos, length));
+      pos += length - 1;
+      run = pos + 1;
       continue;
     }
-    const std::size_t gt = s.find(u'>', read + 1);
-    if (gt == std::u16string::npos) {
-      // U+003C LESS-THAN SIGN without a closing sign: it and everything after it stay.
-      while (read < size) s[write++] = s[read++];
-      break;
+    std::size_t gt = pos + 1;
+    while (gt < n && (text[gt] != u'>' || EndsLineTag(text, gt))) ++gt;
+    if (gt == n) {
+      // No ">" left after this "<": it and everything after it stay, line tags replaced.
+      out.append(text, run, pos - run);
+      AppendWithLineTags(text, pos, out);
+      return;
     }
-    read = gt + 1;
+    if (pos != run) out.append(text, run, pos - run);
+    pos = gt;
+    run = gt + 1;
   }
-  s.resize(write);
+  out.append(text, run, n - run);
 }
-
-struct Entity {
-  std::u16string_view name;
-  char16_t character;
-};
-
-constexpr Entity kEntities[] = {
-    {u"&quot;", u'"'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&apos;", u'\''}, {u"&amp;", u'&'},
-};
 
 // Entity decoding, in place, all five entities in one sweep. That equals five sub-passes because
 // entities never overlap (each begins with its only "&" and ends with its only ";") and no decoded
@@ -90,32 +117,52 @@ constexpr Entity kEntities[] = {
 // because the cursor moves past what it wrote. The "&amp;" sub-pass alone can end early: when the
 // "&" just decoded reads "&amp;" again with the following "amp;", the next search from the start
 // finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
+// The text between two "&" moves in one piece, and not at all before the first decoded entity.
 void DecodeEntities(std::u16string& s) {
-  const std::u16string_view text(s);  // reads stay at or after the write position
+  const View text(s);  // reads stay at or after the write position
+  const std::size_t n = text.size();
   std::size_t read = 0;
   std::size_t write = 0;
   bool decodeAmp = true;
-  while (read < text.size()) {
-    const char16_t c = text[read];
-    if (c == u'&') {
-      const Entity* found = nullptr;
-      for (const Entity& entity : kEntities) {
-        if (entity.character == u'&' && !decodeAmp) continue;
-        if (FormAt(text, read, entity.name)) {
-          found = &entity;
+  auto moveTo = [&](std::size_t end) {
+    if (write != read) std::copy(s.begin() + read, s.begin() + end, s.begin() + write);
+    write += end - read;
+    read = end;
+  };
+  while (read < n) {
+    const std::size_t amp = text.find(u'&', read);
+    if (amp == kNone) break;
+    moveTo(amp);
+    char16_t decoded = 0;
+    std::size_t length = 0;
+    if (read + 1 < n) {
+      switch (text[read + 1]) {
+        case u'q':
+          if (FormAt(text, read, u"&quot;")) decoded = u'"', length = 6;
           break;
-        }
-      }
-      if (found != nullptr) {
-        s[write++] = found->character;
-        read += found->name.size();
-        if (found->character == u'&' && FormAt(text, read, u"amp;")) decodeAmp = false;
-        continue;
+        case u'l':
+          if (FormAt(text, read, u"&lt;")) decoded = u'<', length = 4;
+          break;
+        case u'g':
+          if (FormAt(text, read, u"&gt;")) decoded = u'>', length = 4;
+          break;
+        case u'a':
+          if (FormAt(text, read, u"&apos;")) decoded = u'\'', length = 6;
+          else if (decodeAmp && FormAt(text, read, u"&amp;")) decoded = u'&', length = 5;
+          break;
+        default:
+          break;
       }
     }
-    s[write++] = c;
-    ++read;
+    if (length == 0) {
+      moveTo(read + 1);  // a plain "&"
+      continue;
+    }
+    s[write++] = decoded;
+    read += length;
+    if (decoded == u'&' && FormAt(text, read, u"amp;")) decodeAmp = false;
   }
+  moveTo(n);
   s.resize(write);
 }
 
@@ -125,8 +172,7 @@ std::u16string RemoveHtml(std::u16string_view text) {
   std::u16string out;
   // Only "<P>" and "<p>" grow the text, by one unit per three, so this is the only allocation.
   out.reserve(text.size() + text.size() / 3);
-  ReplaceLineTags(text, out);
-  RemoveTags(out);
+  ReplaceLineTagsAndRemoveTags(text, out);
   DecodeEntities(out);
   return out;
 }
