@@ -137,29 +137,37 @@ void SimplePasses(View text, std::u16string& work) {
   }
 }
 
+// The three searches of a pass that pairs each opener with a ">" and a closing tag, each going on
+// from its last answer.
+struct PassSearches {
+  View in, opener, closing;
+  Memo openers, greater, closings;
+
+  std::size_t Opener(std::size_t from) {
+    return FindFrom(openers, from, [this](std::size_t f) { return in.find(opener, f); });
+  }
+  std::size_t Greater(std::size_t from) {
+    return FindFrom(greater, from, [this](std::size_t f) { return in.find(u'>', f); });
+  }
+  std::size_t Closing(std::size_t from) {
+    return FindFrom(closings, from, [this](std::size_t f) { return FindClosingTag(in, f, closing); });
+  }
+};
+
 // Passes 4 and 5, as one sweep from in to out. Each link ends at the first closing tag or further
 // opener after it, so the text before the sweep position holds no opener or closing tag that a
 // later link could still find, and every search may go on from where the last one stopped.
 // Returns false, leaving out alone, when the pass has nothing to do.
 bool LinkPass(View in, std::u16string& out, View opener, View closing) {
-  Memo openers, greater, closings;
-  auto findOpener = [&](std::size_t from) {
-    return FindFrom(openers, from, [&](std::size_t f) { return in.find(opener, f); });
-  };
-  if (findOpener(0) == kNone) return false;
-  auto findGreater = [&](std::size_t from) {
-    return FindFrom(greater, from, [&](std::size_t f) { return in.find(u'>', f); });
-  };
-  auto findClosing = [&](std::size_t from) {
-    return FindFrom(closings, from, [&](std::size_t f) { return FindClosingTag(in, f, closing); });
-  };
+  PassSearches find{in, opener, closing, {}, {}, {}};
+  if (find.Opener(0) == kNone) return false;
 
   const std::size_t n = in.size();
   out.clear();
   ReserveOutput(out, n);
   std::size_t pos = 0;
   for (;;) {
-    const std::size_t o = findOpener(pos);
+    const std::size_t o = find.Opener(pos);
     if (o == kNone) break;
     out.append(in.substr(pos, o - pos));
     out.append(u"[url=");
@@ -176,7 +184,7 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
       if (v < n && (in[v] == u'"' || in[v] == u'\'')) quote = in[v++];
     }
 
-    const std::size_t gt = findGreater(v);
+    const std::size_t gt = find.Greater(v);
     if (gt == kNone) {
       // A cut-off tag: what was read became "[url=", the rest stays and gets no closing code.
       pos = v;
@@ -193,8 +201,8 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
     out.push_back(u']');
 
     const std::size_t textStart = gt + 1;
-    const std::size_t c = findClosing(textStart);
-    const std::size_t f = findOpener(textStart);
+    const std::size_t c = find.Closing(textStart);
+    const std::size_t f = find.Opener(textStart);
     if (c != kNone && (f == kNone || c < f)) {
       RemoveTagsInRange(in, textStart, c, out);
       out.append(u"[/url]");
@@ -217,29 +225,20 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
 // Passes 6 and 7, as one sweep; opener ends in its quotation mark. Each colour ends at the first
 // closing tag or further opener after its bracket, so, as with links, the searches go on forward.
 bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
-  Memo openers, greater, closings;
-  auto findOpener = [&](std::size_t from) {
-    return FindFrom(openers, from, [&](std::size_t f) { return in.find(opener, f); });
-  };
-  if (findOpener(0) == kNone) return false;
-  auto findGreater = [&](std::size_t from) {
-    return FindFrom(greater, from, [&](std::size_t f) { return in.find(u'>', f); });
-  };
-  auto findClosing = [&](std::size_t from) {
-    return FindFrom(closings, from, [&](std::size_t f) { return FindClosingTag(in, f, closing); });
-  };
+  PassSearches find{in, opener, closing, {}, {}, {}};
+  if (find.Opener(0) == kNone) return false;
 
   const std::size_t n = in.size();
   out.clear();
   ReserveOutput(out, n);
   std::size_t pos = 0;
   for (;;) {
-    const std::size_t o = findOpener(pos);
+    const std::size_t o = find.Opener(pos);
     if (o == kNone) break;
     out.append(in.substr(pos, o - pos));
     out.append(u"[color=");
     const std::size_t v = o + opener.size();
-    const std::size_t gt = findGreater(v);
+    const std::size_t gt = find.Greater(v);
     if (gt == kNone) {
       pos = v;
       continue;
@@ -252,8 +251,8 @@ bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
     out.push_back(u']');
     pos = gt + 1;
 
-    const std::size_t c = findClosing(pos);
-    const std::size_t f = findOpener(pos);
+    const std::size_t c = find.Closing(pos);
+    const std::size_t f = find.Opener(pos);
     if (c != kNone && (f == kNone || c < f)) {
       out.append(in.substr(pos, c - pos));
       out.append(u"[/color]");
