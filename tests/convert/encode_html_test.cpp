@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encode_html_model.h"
+#include "model_comparison.h"
 #include "text_gen.h"
 
 namespace {
@@ -49,26 +50,15 @@ TEST(EncodeHtml, Table) {
 }
 
 TEST(EncodeHtml, EqualsTheModelOnGeneratedTexts) {
-  const char* pieces[] = {"<", ">", "<b>", "</b>", "<br>", "&lt;", "&gt;", "&amp;", "&", "lt;",
+  const std::vector<std::u16string> fragments = FragmentsOf({"<", ">", "<b>", "</b>", "<br>", "&lt;", "&gt;", "&amp;", "&", "lt;",
                           "[b]", "[/b]", "word", " ", "\r\n", "\xC3\xBC", "\xF0\x9F\x98\x80",
-                          "\"", "'"};
-  std::vector<std::u16string> fragments;
-  for (const char* p : pieces) fragments.push_back(U(p));
-  std::mt19937 rng(20240612);
-  for (int i = 0; i < 20000; ++i) {
-    const std::u16string input = RandomText(rng, fragments, i < 15000 ? 12 : 60);
-    const std::u16string copy = input;
-    const std::u16string result = EncodeHtml(input);
-    ASSERT_EQ(Printable(result), Printable(EncodeHtmlModel(input))) << "input: " << Printable(input);
-    ASSERT_EQ(input, copy);
-  }
+                          "\"", "'"});
+  ExpectEqualsModelOnGeneratedTexts(EncodeHtml, EncodeHtmlModel, fragments, 20240612, 20000, 15000, 12, 60);
 }
 
 TEST(EncodeHtml, TextWithoutAngleBracketsComesBackEqual) {
-  const char* pieces[] = {"word", " ", "&", "&lt;", "&amp;", ";", "[b]", "\r\n", "\xC3\xBC",
-                          "\xF0\x9F\x98\x80", "\"", "'"};
-  std::vector<std::u16string> fragments;
-  for (const char* p : pieces) fragments.push_back(U(p));
+  const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", "&", "&lt;", "&amp;", ";", "[b]", "\r\n", "\xC3\xBC",
+                          "\xF0\x9F\x98\x80", "\"", "'"});
   std::mt19937 rng(11);
   for (int i = 0; i < 2000; ++i) {
     std::u16string input = RandomText(rng, fragments, 30);

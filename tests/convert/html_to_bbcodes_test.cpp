@@ -10,6 +10,7 @@
 
 #include "html_to_bbcodes_model.h"
 #include "remove_html.h"
+#include "model_comparison.h"
 #include "text_gen.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(HtmlToBBCodes, StopsAtTheEndOfTheView) {
 }
 
 std::vector<std::u16string> Fragments() {
-  const char* pieces[] = {
+  const std::vector<std::u16string> out = FragmentsOf({
       "<b>", "<B>", "</b>", "</B>", "<i>", "</I>", "<u>", "</u>", "<I>", "</i>", "<U>", "</U>",
       "<a href=\"x\">", "<A HREF=\"y\">", "<a href=", "<a href='z'>", "<a href", "<A HREF",
       "<A HREF=w>", "<a href = ", "</a>", "</A>", "</a", "</A", "</a >", "</abbr>",
@@ -235,30 +236,19 @@ std::vector<std::u16string> Fragments() {
       "</font>", "</FONT>", "</font", "</FONT", "</font >", "<", ">", "\"", "'", " ", "=", "\t",
       "<br>", "<span>", "</span>", "&amp;", "[b]", "word", "a.html", "x", "\xC3\xBC",
       "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80",
-  };
-  std::vector<std::u16string> out;
-  for (const char* p : pieces) out.push_back(U(p));
+  });
   return out;
 }
 
 TEST(HtmlToBBCodes, EqualsTheModelOnGeneratedTexts) {
   const std::vector<std::u16string> fragments = Fragments();
-  std::mt19937 rng(20240612);
-  for (int i = 0; i < 40000; ++i) {
-    const std::u16string input = RandomText(rng, fragments, i < 30000 ? 12 : 50);
-    const std::u16string copy = input;
-    const std::u16string result = HtmlToBBCodes(input);
-    ASSERT_EQ(Printable(result), Printable(HtmlToBBCodesModel(input))) << "input: " << Printable(input);
-    ASSERT_EQ(input, copy);
-  }
+  ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20240612, 40000, 30000, 12, 50);
 }
 
 // Without "<" no form can match.
 TEST(HtmlToBBCodes, TextWithoutLessThanComesBackEqual) {
-  const char* pieces[] = {"word", " ", ">", "a href=\"x\"", "font color=red", "/b>", "/a>", "[b]",
-                          "[url=x]", "\r\n", "&amp;", "\xC3\xBC", "\xF0\x9F\x98\x80", "\"", "'"};
-  std::vector<std::u16string> fragments;
-  for (const char* p : pieces) fragments.push_back(U(p));
+  const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", ">", "a href=\"x\"", "font color=red", "/b>", "/a>", "[b]",
+                          "[url=x]", "\r\n", "&amp;", "\xC3\xBC", "\xF0\x9F\x98\x80", "\"", "'"});
   std::mt19937 rng(11);
   for (int i = 0; i < 2000; ++i) {
     std::u16string input = RandomText(rng, fragments, 30);

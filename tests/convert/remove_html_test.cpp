@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "remove_html_model.h"
+#include "model_comparison.h"
 #include "text_gen.h"
 
 namespace {
@@ -136,37 +137,26 @@ TEST(RemoveHtml, StopsAtTheEndOfTheView) {
 }
 
 std::vector<std::u16string> Fragments() {
-  const char* pieces[] = {
+  const std::vector<std::u16string> out = FragmentsOf({
       "<P>", "<p>", "</P>", "</p>", "<BR>", "<br>", "<HR>", "<hr>", "<Br>", "<br/>", "<br >",
       "<P", "</", "<b", "<x", "<", ">", "<b>", "</b>", "<i>", "<a href=\"x\">", "<!--", "-->",
       "&quot;", "&lt;", "&gt;", "&apos;", "&amp;", "&amp", "amp;", "&", "lt;", "gt;", "quot;",
       "apos;", "&am", "p;", "&l", "t;", "&q", "&AMP;", "&nbsp;", "&#60;", ";", "[b]", "[/b]",
       "[url=x]", "word", "a", " ", "\r\n", "\r", "\n", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC",
       "\xF0\x9F\x98\x80",
-  };
-  std::vector<std::u16string> out;
-  for (const char* p : pieces) out.push_back(U(p));
+  });
   return out;
 }
 
 TEST(RemoveHtml, EqualsTheModelOnGeneratedTexts) {
   const std::vector<std::u16string> fragments = Fragments();
-  std::mt19937 rng(20240611);
-  for (int i = 0; i < 30000; ++i) {
-    const std::u16string input = RandomText(rng, fragments, i < 20000 ? 12 : 60);
-    const std::u16string copy = input;
-    const std::u16string result = RemoveHtml(input);
-    ASSERT_EQ(Printable(result), Printable(RemoveHtmlModel(input))) << "input: " << Printable(input);
-    ASSERT_EQ(input, copy);
-  }
+  ExpectEqualsModelOnGeneratedTexts(RemoveHtml, RemoveHtmlModel, fragments, 20240611, 30000, 20000, 12, 60);
 }
 
 // Without "<" and "&" there is nothing to replace, remove or decode.
 TEST(RemoveHtml, TextWithoutMarkupComesBackEqual) {
-  const char* pieces[] = {"word", " ", ">", ";", "amp;", "lt;", "P", "br", "[b]", "[/b]", "\r\n",
-                          "\xC3\xBC", "\xF0\x9F\x98\x80", "/", "\"", "'"};
-  std::vector<std::u16string> fragments;
-  for (const char* p : pieces) fragments.push_back(U(p));
+  const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", ">", ";", "amp;", "lt;", "P", "br", "[b]", "[/b]", "\r\n",
+                          "\xC3\xBC", "\xF0\x9F\x98\x80", "/", "\"", "'"});
   std::mt19937 rng(7);
   for (int i = 0; i < 2000; ++i) {
     std::u16string input = RandomText(rng, fragments, 30);
