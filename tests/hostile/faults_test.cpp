@@ -15,16 +15,8 @@ struct FaultCounts {
   long calls = 0, failed = 0, live = 0;
 };
 
-class FaultsTest : public ::testing::Test {
+class FaultsTest : public HostileTest {
  protected:
-  void SetUp() override {
-    Host::Get().Reset();
-    InstallChainCapture();
-  }
-  void TearDown() override {
-    if (Host::Get().Loaded()) Host::Get().UnloadPlugin();
-    Host::Get().chainAction = nullptr;
-  }
 
   void Start(const Settings& settings, unsigned langCodePage) {
     Host& host = Host::Get();

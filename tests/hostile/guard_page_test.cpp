@@ -83,16 +83,8 @@ std::string MessageOfLength(std::mt19937& rng, DWORD flags, std::size_t n, unsig
   return BytesOfLength(rng, n, CP_ACP);
 }
 
-class GuardPageTest : public ::testing::Test {
+class GuardPageTest : public HostileTest {
  protected:
-  void SetUp() override {
-    Host::Get().Reset();
-    InstallChainCapture();
-  }
-  void TearDown() override {
-    if (Host::Get().Loaded()) Host::Get().UnloadPlugin();
-    Host::Get().chainAction = nullptr;
-  }
 
   // Loads the plugin with these settings; the language pack's code page is the system one, so
   // that a double-byte system code page reaches the ANSI part of every pair as well.

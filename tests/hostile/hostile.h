@@ -59,6 +59,19 @@ struct Outcome {
 // Installs the chain's per-thread capture in the test host; call after Host::Reset().
 void InstallChainCapture();
 
+// A fresh host with the chain's capture for every test, and the plugin unloaded afterwards.
+class HostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testhost::Host::Get().Reset();
+    InstallChainCapture();
+  }
+  void TearDown() override {
+    if (testhost::Host::Get().Loaded()) testhost::Host::Get().UnloadPlugin();
+    testhost::Host::Get().chainAction = nullptr;
+  }
+};
+
 // One message through the service, its text and (on receive) its event record in guarded memory.
 // The event record is placed so that only its fields up to the text pointer are accessible.
 Outcome Deliver(Service service, HANDLE contact, DWORD flags, const std::string& bytes, WPARAM wParam = 0x77);

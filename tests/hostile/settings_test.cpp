@@ -10,16 +10,8 @@ namespace {
 
 using testhost::Host;
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public HostileTest {
  protected:
-  void SetUp() override {
-    Host::Get().Reset();
-    InstallChainCapture();
-  }
-  void TearDown() override {
-    if (Host::Get().Loaded()) Host::Get().UnloadPlugin();
-    Host::Get().chainAction = nullptr;
-  }
   void Load() {
     Host& host = Host::Get();
     host.SetSetting(nullptr, "velsum", "FilterOrderFix", kValueByte, 2);
