@@ -21,7 +21,7 @@ done
 step "build and test: windows (under Wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs" >/dev/null
-source "$root/scripts/wine-env.sh"
+"$root/scripts/check-dll.sh"
 
 # A virtual display for the tests that open windows; stopped when this script ends.
 display=":$((90 + RANDOM % 100))"
@@ -30,6 +30,11 @@ xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY="$display"
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# Wine after the display: its background processes, started now, must know the display too, or
+# no program of this run could open a window. A wineserver of an earlier run without a display
+# is stopped first.
+WINEPREFIX="$root/build/wineprefix" wineserver -k 2>/dev/null || true
+source "$root/scripts/wine-env.sh"
 
 ctest --preset windows -j"$jobs"
 
