@@ -1,6 +1,8 @@
 #include "html_to_bbcodes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,7 +14,55 @@ bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 
 
 // True when the form lies entirely within the text at pos; never looks past the end.
 bool FormAt(View text, std::size_t pos, View form) {
-  return pos <= text.size() && form.size() <= text.size() - pos && text.compare(pos, form.size(), form) == 0;
+  if (pos > text.size() || form.size() > text.size() - pos) return false;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    if (text[pos + i] != form[i]) return false;
+  }
+  return true;
+}
+
+// The first c at or after from, or kNone: the answer of text.find(c, from). It tests four units
+// per word and two words per step, since every pass and search stops only at "<" or ">" and
+// char_traits<char16_t>::find reads one unit at a time.
+std::size_t ScanForUnit(View text, std::size_t from, char16_t c) {
+  const std::size_t n = text.size();
+  if (from >= n) return kNone;
+  const char16_t* s = text.data();
+  constexpr std::uint64_t kOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kHighs = 0x8000800080008000u;
+  const std::uint64_t pattern = kOnes * c;
+  // A word has a unit equal to c exactly when its xor with the pattern has a zero unit.
+  auto hasC = [&](std::uint64_t w) {
+    w ^= pattern;
+    return ((w - kOnes) & ~w & kHighs) != 0;
+  };
+  std::size_t p = from;
+  for (; p + 8 <= n; p += 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s + p, sizeof a);
+    std::memcpy(&b, s + p + 4, sizeof b);
+    if (hasC(a) || hasC(b)) break;
+  }
+  for (; p < n; ++p) {
+    if (s[p] == c) return p;
+  }
+  return kNone;
+}
+
+// The same, with the unit at from tested first and inline: in texts dense with "<" the next one
+// is often the very next unit.
+inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
+  if (from < text.size() && text[from] == c) return from;
+  return ScanForUnit(text, from, c);
+}
+
+// The first occurrence of a non-empty form at or after from, or kNone: text.find(form, from),
+// found as a "<" (or the form's first unit) followed by the rest of the form.
+std::size_t FindForm(View text, std::size_t from, View form) {
+  for (std::size_t p = FindUnit(text, from, form[0]); p != kNone; p = FindUnit(text, p + 1, form[0])) {
+    if (FormAt(text, p, form)) return p;
+  }
+  return kNone;
 }
 
 // One past the ">" of the closing tag at pos (the form, optional blanks, ">"), or kNone when
@@ -22,15 +72,6 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   std::size_t q = pos + form.size();
   while (q < text.size() && IsBlank(text[q])) ++q;
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
-}
-
-// The first closing tag at or after from. The blanks after a form that is no closing tag belong
-// to that form alone, so the whole search reads each character a bounded number of times.
-std::size_t FindClosingTag(View text, std::size_t from, View form) {
-  for (std::size_t p = text.find(form, from); p != kNone; p = text.find(form, p + 1)) {
-    if (ClosingTagEnd(text, p, form) != kNone) return p;
-  }
-  return kNone;
 }
 
 // The answer of the last search for one kind of position in a pass's input. Within a pass the
@@ -59,6 +100,43 @@ void ReserveOutput(std::u16string& out, std::size_t inputSize) {
   if (inputSize < out.max_size() - 64) out.reserve(inputSize + 64);
 }
 
+// The openers of passes 4 to 8, as bits of the mask that SimplePasses returns.
+constexpr unsigned kUpperLink = 1;     // "<A HREF"
+constexpr unsigned kLowerLink = 2;     // "<a href"
+constexpr unsigned kUpperQuoted = 4;   // "<FONT COLOR=\""
+constexpr unsigned kLowerQuoted = 8;   // "<font color=\""
+constexpr unsigned kUpperColour = 16;  // "<FONT COLOR="
+constexpr unsigned kLowerColour = 32;  // "<font color="
+constexpr unsigned kUpperLinkEnd = 64;     // "</A"
+constexpr unsigned kLowerLinkEnd = 128;    // "</a"
+constexpr unsigned kUpperColourEnd = 256;  // "</FONT"
+constexpr unsigned kLowerColourEnd = 512;  // "</font"
+
+// The bits of the openers and closing forms of passes 4 to 8 that start at p, a "<".
+unsigned OpenersAt(View text, std::size_t p) {
+  if (p + 2 >= text.size()) return 0;
+  if (text[p + 1] == u'/') {
+    switch (text[p + 2]) {
+      case u'A': return kUpperLinkEnd;
+      case u'a': return kLowerLinkEnd;
+      case u'F': return FormAt(text, p, u"</FONT") ? kUpperColourEnd : 0u;
+      case u'f': return FormAt(text, p, u"</font") ? kLowerColourEnd : 0u;
+      default: return 0;
+    }
+  }
+  switch (text[p + 1]) {
+    case u'A': return FormAt(text, p, u"<A HREF") ? kUpperLink : 0u;
+    case u'a': return FormAt(text, p, u"<a href") ? kLowerLink : 0u;
+    case u'F':
+      if (!FormAt(text, p, u"<FONT COLOR=")) return 0;
+      return kUpperColour | (FormAt(text, p, u"<FONT COLOR=\"") ? kUpperQuoted : 0u);
+    case u'f':
+      if (!FormAt(text, p, u"<font color=")) return 0;
+      return kLowerColour | (FormAt(text, p, u"<font color=\"") ? kLowerQuoted : 0u);
+    default: return 0;
+  }
+}
+
 // Passes 1 to 3 (bold, italic, underline), from the input into work. In one pass, rewriting the
 // first opener left and closing it with the first closing tag left (upper case before lower case)
 // gives every opener its code, takes the first min(N, upper) upper-case closing tags and then the
@@ -68,7 +146,14 @@ void ReserveOutput(std::u16string& out, std::size_t inputSize) {
 // one counting sweep and one rewriting sweep; only the appended codes keep the passes' order.
 // Every form is "<" x ">" or "</" x ">" with x one of B b I i U u, so the unit after a "<"
 // rejects almost every other "<" at once.
-void SimplePasses(View text, std::u16string& work) {
+//
+// The counting sweep also notes which openers and closing forms of passes 4 to 8 the input holds
+// (returned as the bits above). No pass makes such a form where its input had none: every pass
+// keeps characters, removes them, or writes codes that begin with "[", which no form holds, and
+// a "<" that a link keeps in its text is followed by the rest of that text unchanged. So a pass
+// whose opener is not in the input has nothing to do and is skipped, and a search for a closing
+// form that the input lacks is answered without reading the text.
+unsigned SimplePasses(View text, std::u16string& work) {
   // The kind (0 bold, 1 italic, 2 underline) and case of a form letter, or -1.
   auto kindOf = [](char16_t c, bool* upper) {
     switch (c) {
@@ -100,8 +185,12 @@ void SimplePasses(View text, std::u16string& work) {
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   int kind = 0;
   bool closing = false, upper = false;
-  for (std::size_t p = text.find(u'<'); p != kNone; p = text.find(u'<', p + 1)) {
-    if (!formAt(p, &kind, &closing, &upper)) continue;
+  unsigned later = 0;
+  for (std::size_t p = FindUnit(text, 0, u'<'); p != kNone; p = FindUnit(text, p + 1, u'<')) {
+    if (!formAt(p, &kind, &closing, &upper)) {
+      later |= OpenersAt(text, p);
+      continue;
+    }
     if (!closing) ++openers[kind];
     else if (upper) ++uppers[kind];
     else ++lowers[kind];
@@ -115,10 +204,10 @@ void SimplePasses(View text, std::u16string& work) {
   }
   if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
   work.assign(text);
-  if (openers[0] + openers[1] + openers[2] == 0) return;
+  if (openers[0] + openers[1] + openers[2] == 0) return later;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (std::size_t p = text.find(u'<'); p != kNone; p = text.find(u'<', p + 1)) {
+  for (std::size_t p = FindUnit(text, 0, u'<'); p != kNone; p = FindUnit(text, p + 1, u'<')) {
     if (!formAt(p, &kind, &closing, &upper) || openers[kind] == 0) continue;
     if (!closing) {
       work[p] = u'[';
@@ -133,24 +222,48 @@ void SimplePasses(View text, std::u16string& work) {
   }
   for (int k = 0; k < 3; ++k) {
     const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
-    for (std::size_t i = 0; i < appended[k]; ++i) work.append(code, 4);
+    std::size_t at = work.size();
+    work.resize(at + 4 * appended[k]);
+    for (std::size_t i = 0; i < appended[k]; ++i, at += 4) std::memcpy(&work[at], code, sizeof code);
   }
+  return later;
 }
 
-// The three searches of a pass that pairs each opener with a ">" and a closing tag, each going on
-// from its last answer.
+// The searches of a pass that pairs each opener with a ">" and a closing tag, each going on from
+// its last answer. The blanks after a closing form that is no closing tag belong to that form
+// alone, so the searches read each character a bounded number of times.
 struct PassSearches {
   View in, opener, closing;
-  Memo openers, greater, closings;
+  bool closingAbsent;  // the text holds no closing form: every search for one finds none
+  Memo openers, greater;
 
   std::size_t Opener(std::size_t from) {
-    return FindFrom(openers, from, [this](std::size_t f) { return in.find(opener, f); });
+    return FindFrom(openers, from, [this](std::size_t f) { return FindForm(in, f, opener); });
   }
   std::size_t Greater(std::size_t from) {
-    return FindFrom(greater, from, [this](std::size_t f) { return in.find(u'>', f); });
+    return FindFrom(greater, from, [this](std::size_t f) { return FindUnit(in, f, u'>'); });
   }
-  std::size_t Closing(std::size_t from) {
-    return FindFrom(closings, from, [this](std::size_t f) { return FindClosingTag(in, f, closing); });
+  // What ends the element whose content starts at from: the first closing tag or further
+  // opener at or after it. Sets *closingTag to the closing tag's position when that comes
+  // first, else *furtherOpener to the opener's; the other, or both when there is neither, is
+  // kNone. The two cannot start at the same place, and each position is read by one such search
+  // only: the next one starts after this one's answer.
+  void EndMark(std::size_t from, std::size_t* closingTag, std::size_t* furtherOpener) {
+    *closingTag = *furtherOpener = kNone;
+    if (closingAbsent) {
+      *furtherOpener = Opener(from);
+      return;
+    }
+    for (std::size_t p = FindUnit(in, from, u'<'); p != kNone; p = FindUnit(in, p + 1, u'<')) {
+      if (FormAt(in, p, opener)) {
+        *furtherOpener = p;
+        return;
+      }
+      if (ClosingTagEnd(in, p, closing) != kNone) {
+        *closingTag = p;
+        return;
+      }
+    }
   }
 };
 
@@ -158,8 +271,8 @@ struct PassSearches {
 // opener after it, so the text before the sweep position holds no opener or closing tag that a
 // later link could still find, and every search may go on from where the last one stopped.
 // Returns false, leaving out alone, when the pass has nothing to do.
-bool LinkPass(View in, std::u16string& out, View opener, View closing) {
-  PassSearches find{in, opener, closing, {}, {}, {}};
+bool LinkPass(View in, std::u16string& out, View opener, View closing, bool closingAbsent) {
+  PassSearches find{in, opener, closing, closingAbsent, {}, {}};
   if (find.Opener(0) == kNone) return false;
 
   const std::size_t n = in.size();
@@ -201,8 +314,8 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
     out.push_back(u']');
 
     const std::size_t textStart = gt + 1;
-    const std::size_t c = find.Closing(textStart);
-    const std::size_t f = find.Opener(textStart);
+    std::size_t c = kNone, f = kNone;
+    find.EndMark(textStart, &c, &f);
     if (c != kNone && (f == kNone || c < f)) {
       RemoveTagsInRange(in, textStart, c, out);
       out.append(u"[/url]");
@@ -224,8 +337,9 @@ bool LinkPass(View in, std::u16string& out, View opener, View closing) {
 
 // Passes 6 and 7, as one sweep; opener ends in its quotation mark. Each colour ends at the first
 // closing tag or further opener after its bracket, so, as with links, the searches go on forward.
-bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
-  PassSearches find{in, opener, closing, {}, {}, {}};
+bool QuotedColourPass(View in, std::u16string& out, View opener, View closing,
+                      bool closingAbsent) {
+  PassSearches find{in, opener, closing, closingAbsent, {}, {}};
   if (find.Opener(0) == kNone) return false;
 
   const std::size_t n = in.size();
@@ -251,8 +365,8 @@ bool QuotedColourPass(View in, std::u16string& out, View opener, View closing) {
     out.push_back(u']');
     pos = gt + 1;
 
-    const std::size_t c = find.Closing(pos);
-    const std::size_t f = find.Opener(pos);
+    std::size_t c = kNone, f = kNone;
+    find.EndMark(pos, &c, &f);
     if (c != kNone && (f == kNone || c < f)) {
       out.append(in.substr(pos, c - pos));
       out.append(u"[/color]");
@@ -277,7 +391,7 @@ enum Mark : unsigned char { kPlain = 0, kOpener, kBracket, kClosingTag, kUsedGre
 // ">" is not an earlier colour's bracket.
 std::size_t FindFreeClosingTag(View in, const std::vector<unsigned char>& marks, std::size_t from,
                                View form, std::size_t* end) {
-  for (std::size_t p = in.find(form, from); p != kNone; p = in.find(form, p + 1)) {
+  for (std::size_t p = FindForm(in, from, form); p != kNone; p = FindForm(in, p + 1, form)) {
     const std::size_t e = ClosingTagEnd(in, p, form);
     if (e != kNone && marks[p] == kPlain && marks[e - 1] == kPlain) {
       *end = e;
@@ -295,23 +409,35 @@ std::size_t FindFreeClosingTag(View in, const std::vector<unsigned char>& marks,
 // Why the marking is linear: within one phase, openers come in text order and the ">" each takes
 // lies after the one taken before it (the ones in between were taken already), and the same holds
 // for the closing tags of each case; so one forward cursor per kind suffices in each phase.
-bool UnquotedColourPass(View in, std::u16string& out, std::vector<unsigned char>& marks) {
+// forms holds the bits of the forms that the text may hold; a search for any other finds none.
+bool UnquotedColourPass(View in, std::u16string& out, std::vector<unsigned char>& marks,
+                        unsigned forms) {
   static constexpr View kOpeners[] = {u"<FONT COLOR=", u"<font color="};
+  static constexpr unsigned kOpenerBits[] = {kUpperColour, kLowerColour};
   static constexpr View kUpperClosing = u"</FONT";
   static constexpr View kLowerClosing = u"</font";
-  if (in.find(kOpeners[0]) == kNone && in.find(kOpeners[1]) == kNone) return false;
+  auto holds = [&](int i) {
+    return (forms & kOpenerBits[i]) != 0 && FindForm(in, 0, kOpeners[i]) != kNone;
+  };
+  if (!holds(0) && !holds(1)) return false;
 
   const std::size_t n = in.size();
   marks.assign(n, kPlain);
   std::size_t appended = 0;
-  for (View opener : kOpeners) {
+  for (int i = 0; i < 2; ++i) {
+    if ((forms & kOpenerBits[i]) == 0) continue;
+    const View opener = kOpeners[i];
     std::size_t greaterFrom = 0;  // every ">" before it is taken, for the openers still to come
-    std::size_t upperFrom = 0;    // likewise for the closing tags of each case
-    std::size_t lowerFrom = 0;
-    for (std::size_t o = in.find(opener); o != kNone; o = in.find(opener, o + opener.size())) {
+    // likewise for the closing tags of each case
+    std::size_t upperFrom = (forms & kUpperColourEnd) != 0 ? 0 : n;
+    std::size_t lowerFrom = (forms & kLowerColourEnd) != 0 ? 0 : n;
+    for (std::size_t o = FindForm(in, 0, opener); o != kNone;
+         o = FindForm(in, o + opener.size(), opener)) {
       marks[o] = kOpener;
       std::size_t g = std::max(o + opener.size(), greaterFrom);
-      while (g < n && !(in[g] == u'>' && marks[g] == kPlain)) ++g;
+      for (g = FindUnit(in, g, u'>'); g != kNone && marks[g] != kPlain; g = FindUnit(in, g + 1, u'>')) {
+      }
+      if (g == kNone) g = n;
       greaterFrom = g < n ? g + 1 : n;
       if (g >= n) continue;  // no ">" left: rewritten, no closing code
       marks[g] = kBracket;
@@ -340,7 +466,10 @@ bool UnquotedColourPass(View in, std::u16string& out, std::vector<unsigned char>
   std::size_t run = 0;  // start of the characters not yet copied
   for (std::size_t p = 0; p < n;) {
     if (marks[p] == kPlain) {
-      ++p;
+      // Eight unmarked characters at a time.
+      std::uint64_t word = 0;
+      while (p + 8 <= n && (std::memcpy(&word, &marks[p], sizeof word), word == 0)) p += 8;
+      while (p < n && marks[p] == kPlain) ++p;
       continue;
     }
     out.append(in.substr(run, p - run));
@@ -370,9 +499,9 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
   std::size_t pos = std::min(start, range.size());
   std::size_t removed = 0;
   while (pos < range.size()) {
-    const std::size_t lt = range.find(u'<', pos);
+    const std::size_t lt = FindUnit(range, pos, u'<');
     if (lt == kNone) break;
-    const std::size_t gt = range.find(u'>', lt + 1);
+    const std::size_t gt = FindUnit(range, lt + 1, u'>');
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.append(range.substr(pos, lt - pos));
     removed += gt + 1 - lt;
@@ -384,18 +513,32 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
 
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
-  if (text.find(u'<') == kNone) return std::u16string(text);
+  if (FindUnit(text, 0, u'<') == kNone) return std::u16string(text);
   std::u16string work;
-  SimplePasses(text, work);
+  const unsigned forms = SimplePasses(text, work);
 
   // Passes 4 to 8 write into the spare buffer; the two buffers trade places after each pass
   // that changed something.
   std::u16string spare;
-  if (LinkPass(work, spare, u"<A HREF", u"</A")) work.swap(spare);
-  if (LinkPass(work, spare, u"<a href", u"</a")) work.swap(spare);
-  if (QuotedColourPass(work, spare, u"<FONT COLOR=\"", u"</FONT")) work.swap(spare);
-  if (QuotedColourPass(work, spare, u"<font color=\"", u"</font")) work.swap(spare);
+  if ((forms & kUpperLink) &&
+      LinkPass(work, spare, u"<A HREF", u"</A", (forms & kUpperLinkEnd) == 0)) {
+    work.swap(spare);
+  }
+  if ((forms & kLowerLink) &&
+      LinkPass(work, spare, u"<a href", u"</a", (forms & kLowerLinkEnd) == 0)) {
+    work.swap(spare);
+  }
+  if ((forms & kUpperQuoted) &&
+      QuotedColourPass(work, spare, u"<FONT COLOR=\"", u"</FONT", (forms & kUpperColourEnd) == 0)) {
+    work.swap(spare);
+  }
+  if ((forms & kLowerQuoted) &&
+      QuotedColourPass(work, spare, u"<font color=\"", u"</font", (forms & kLowerColourEnd) == 0)) {
+    work.swap(spare);
+  }
   std::vector<unsigned char> marks;
-  if (UnquotedColourPass(work, spare, marks)) work.swap(spare);
+  if ((forms & (kUpperColour | kLowerColour)) && UnquotedColourPass(work, spare, marks, forms)) {
+    work.swap(spare);
+  }
   return work;
 }
