@@ -1,5 +1,6 @@
 #include "bbcodes_to_html.h"
 #include "bbcodes_to_html_model.h"
+#include "model_comparison.h"
 #include "text_gen.h"
 
 #include <gtest/gtest.h>
@@ -181,13 +182,6 @@ TEST(BBCodesToHtml, TextWithoutOpeningBracketComesBackEqual) {
     }
     ASSERT_EQ(Printable(BBCodesToHtml(text)), Printable(text));
   }
-}
-
-std::u16string Repeat(std::u16string_view piece, std::size_t n) {
-  std::u16string out;
-  out.reserve(piece.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += piece;
-  return out;
 }
 
 // Inputs on which restarted searches would be quadratic; the sweep must stay linear. The large

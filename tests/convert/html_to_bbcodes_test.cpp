@@ -20,13 +20,6 @@ struct Case {
   const char* expected;
 };
 
-std::u16string Repeat(std::u16string_view piece, std::size_t times) {
-  std::u16string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out.append(piece);
-  return out;
-}
-
 void ExpectBoth(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     const std::u16string input = U(c->input);

@@ -7,9 +7,18 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text_gen.h"
+
+// The piece repeated `times` times: the hostile inputs of the tests.
+inline std::u16string Repeat(std::u16string_view piece, std::size_t times) {
+  std::u16string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out.append(piece);
+  return out;
+}
 
 // Fragments written as UTF-8 literals.
 inline std::vector<std::u16string> FragmentsOf(std::initializer_list<const char*> pieces) {

@@ -18,13 +18,6 @@ struct Case {
   const char* expected;
 };
 
-std::u16string Repeat(std::u16string_view piece, std::size_t times) {
-  std::u16string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out.append(piece);
-  return out;
-}
-
 // Each row holds for the production code and for the model alike, so a wrong model cannot hide
 // a wrong conversion.
 TEST(RemoveHtml, Table) {
