@@ -1,26 +1,32 @@
-# The 32-bit Windows parts: the code-page layer, velsum.dll, the host of our own and the tests
-# that drive the loaded DLL under Wine.
+# The Windows parts: the host link, the settings, the filter services with the text layouts and
+# the code-page layer, velsum.dll, the host of our own and the tests that drive the loaded DLL
+# under Wine.
 
-add_library(velsum_codepage STATIC src/convert/codepage.cpp src/convert/ansi_forms.cpp)
-target_include_directories(velsum_codepage PUBLIC src/convert)
-target_link_libraries(velsum_codepage PUBLIC velsum_convert)
+add_library(velsum_host STATIC src/host/host_link.cpp)
+target_include_directories(velsum_host PUBLIC src/host)
 
-add_library(velsum_filter STATIC src/filter/filters.cpp src/filter/layouts.cpp src/plugin/settings.cpp)
-target_include_directories(velsum_filter PUBLIC src/filter src/host src/plugin res)
-target_link_libraries(velsum_filter PUBLIC velsum_codepage)
-target_compile_definitions(velsum_filter PUBLIC VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
+add_library(velsum_settings STATIC src/settings/settings.cpp)
+target_include_directories(velsum_settings PUBLIC src/settings res)
+target_link_libraries(velsum_settings PUBLIC velsum_host)
 
-add_library(velsum SHARED src/plugin/plugin.cpp src/plugin/options.cpp res/velsum.rc src/plugin/velsum.def)
+add_library(velsum_filter STATIC src/filter/filters.cpp src/filter/layouts.cpp src/filter/codepage.cpp)
+target_include_directories(velsum_filter PUBLIC src/filter)
+target_link_libraries(velsum_filter PUBLIC velsum_convert velsum_settings velsum_host)
+
+# The plugin frame with its resources: the shipped DLL and the fault-injecting test build both
+# link exactly these objects.
+add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/options.cpp res/velsum.rc)
+target_include_directories(velsum_plugin PUBLIC src/plugin)
+target_link_libraries(velsum_plugin PUBLIC velsum_filter)
+target_compile_definitions(velsum_plugin PRIVATE VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
+set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
+
+add_library(velsum SHARED src/plugin/velsum.def)
 set_target_properties(velsum PROPERTIES PREFIX "" OUTPUT_NAME velsum)
-target_link_libraries(velsum PRIVATE velsum_filter)
+target_link_libraries(velsum PRIVATE velsum_plugin)
 target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
-set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES
-             ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
-set_property(SOURCE res/velsum.rc APPEND PROPERTY COMPILE_DEFINITIONS VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/testhost/CMakeLists.txt)
-  add_subdirectory(testhost)
-endif()
+add_subdirectory(testhost)
 
 if(VELSUM_TESTS)
   # The tests that drive the loaded velsum.dll through the host of our own, once with the system
@@ -30,22 +36,21 @@ if(VELSUM_TESTS)
   target_link_libraries(plugin_tests PRIVATE velsum_testhost GTest::gtest_main)
   add_dependencies(plugin_tests velsum)
 
-  # The code-page layer and the ANSI forms, linked directly.
+  # The text layouts and the code-page layer, linked directly.
   file(GLOB VELSUM_CODEPAGE_TESTS CONFIGURE_DEPENDS tests/codepage/*_test.cpp)
   add_executable(codepage_tests ${VELSUM_CODEPAGE_TESTS})
-  target_link_libraries(codepage_tests PRIVATE velsum_codepage velsum_models GTest::gtest_main)
+  target_link_libraries(codepage_tests PRIVATE velsum_filter velsum_testhost GTest::gtest_main)
 
   foreach(locale IN ITEMS "C.UTF-8;1252" "ja_JP.UTF-8;932")
     list(GET locale 0 lc)
     list(GET locale 1 cp)
     add_test(NAME plugin_cp${cp} COMMAND plugin_tests)
     add_test(NAME codepage_cp${cp} COMMAND codepage_tests)
-    set_tests_properties(plugin_cp${cp} codepage_cp${cp} PROPERTIES ENVIRONMENT "LC_ALL=${lc};VELSUM_EXPECT_ACP=${cp}")
+    set_tests_properties(plugin_cp${cp} codepage_cp${cp} PROPERTIES
+      ENVIRONMENT "LC_ALL=${lc};VELSUM_EXPECT_ACP=${cp}" TIMEOUT 120)
   endforeach()
 
-  foreach(dir IN ITEMS tests/options tests/hostile tests/release)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
-    endif()
-  endforeach()
+  add_subdirectory(tests/options)
+  add_subdirectory(tests/hostile)
+  add_subdirectory(tests/release)
 endif()

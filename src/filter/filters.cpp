@@ -1,84 +1,66 @@
 #include "filters.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
-#include "ansi_forms.h"
 #include "bbcodes_to_html.h"
-#include "codepage.h"
 #include "encode_html.h"
+#include "host_link.h"
 #include "html_to_bbcodes.h"
 #include "layouts.h"
-#include "plugin.h"
 #include "remove_html.h"
+#include "settings.h"
+
+unsigned g_langCodePage;
 
 namespace {
 
-constexpr unsigned kUtf8CodePage = 65001;
+enum class Direction { Receive, Send };
 
-// The scope rule; filterOn is FilterIn or FilterOut, already read for this message.
-bool InScope(std::uint8_t filterOn, HANDLE contact) {
-  if (!filterOn) return false;
+// 1 when the contact's "OTR" "Encrypted" byte is nonzero; 0 when it is zero, absent or unreadable.
+bool IsOtrEncrypted(HANDLE contact) {
+  DbValue value{};
+  SettingRequest request{"OTR", "Encrypted", &value};
+  if (CallService(kSvcGetSetting, reinterpret_cast<WPARAM>(contact), reinterpret_cast<LPARAM>(&request)) != 0)
+    return false;
+  return value.byteValue != 0;
+}
+
+bool InScope(Direction direction, HANDLE contact) {
+  if (!Read(direction == Direction::Receive ? g_settings.FilterIn : g_settings.FilterOut)) return false;
   const std::uint32_t applyTo = Read(g_settings.ApplyTo);
-  if (applyTo & 1) return true;
-  if (!(applyTo & 2)) return false;
-  return IsOtrEncrypted(contact) == 1;
+  if (applyTo & kApplyToAllContacts) return true;
+  return (applyTo & kApplyToOtrSessions) && IsOtrEncrypted(contact);
 }
 
-// Converts the text of a wide layout (UTF-8 or the UTF-16 part of a pair) and writes the result
-// back into the same layout.
-template <typename Conversion>
-std::optional<std::string> ConvertWideLayout(Layout layout, const char* entry, Conversion convert) {
-  if (layout == Layout::Utf8) {
-    std::optional<std::u16string> wide = WideFromBytes(kUtf8CodePage, entry);
-    if (!wide) return std::nullopt;
-    std::u16string result = convert(std::move(*wide));
-    return WriteUtf8(result);
+// The direction's conversions on wide text; each intermediate is released as soon as the next
+// one exists.
+std::u16string Convert(Direction direction, std::u16string text) {
+  if (direction == Direction::Receive) {
+    if (Read(g_settings.BBCodes)) text = HtmlToBBCodes(text);
+    return RemoveHtml(text);
   }
-  std::u16string result = convert(ReadUnicodePairWide(entry));
-  return WriteUnicodePair(result, g_langCodePage);
+  text = EncodeHtml(text);
+  if (Read(g_settings.HTML)) text = BBCodesToHtml(text);
+  return text;
 }
 
-std::optional<std::string> MakeIncoming(DWORD flags, const char* entry) {
-  const bool bbCodes = Read(g_settings.BBCodes) != 0;
-  const Layout layout = LayoutOf(flags);
-  if (layout == Layout::Ansi) {
-    if (!bbCodes) return RemoveHtmlA(entry);
-    std::optional<std::string> formatted = HtmlToBBCodesA(entry, g_langCodePage);
-    if (!formatted) return std::nullopt;
-    return RemoveHtmlA(formatted->c_str());
-  }
-  return ConvertWideLayout(layout, entry, [bbCodes](std::u16string wide) {
-    if (!bbCodes) return RemoveHtml(wide);
-    std::u16string formatted = HtmlToBBCodes(wide);
-    wide = std::u16string();  // release each intermediate as soon as the next one exists
-    return RemoveHtml(formatted);
-  });
-}
-
-std::optional<std::string> MakeOutgoing(DWORD flags, const char* entry) {
-  const bool html = Read(g_settings.HTML) != 0;
-  const Layout layout = LayoutOf(flags);
-  if (layout == Layout::Ansi) {
-    std::optional<std::string> encoded = EncodeHtmlA(entry, g_langCodePage);
-    if (!encoded || !html) return encoded;
-    return BBCodesToHtmlA(encoded->c_str());
-  }
-  return ConvertWideLayout(layout, entry, [html](std::u16string wide) {
-    std::u16string encoded = EncodeHtml(wide);
-    if (!html) return encoded;
-    wide = std::u16string();
-    return BBCodesToHtml(encoded);
-  });
-}
-
-// The one place where a failure while a text is made is handled: the message then goes on as it
-// came, so a text that cannot be converted is delivered rather than lost.
-template <typename Maker>
-std::optional<std::string> TryMake(Maker make, DWORD flags, const char* entry) noexcept {
+// The new text of a message in scope, in the layout it came in: decoded once, converted, encoded
+// once. A plain-ANSI message is read and written in one code page, that of the direction's base
+// conversion: the system's on receive, the language pack's on send. Nothing when the text cannot
+// be made (no text, a code page that cannot convert it, memory exhausted): the message then goes
+// on as it came, delivered rather than lost. The one place where such a failure is handled.
+std::optional<std::string> Filtered(Direction direction, DWORD flags, const char* entry) noexcept {
   if (entry == nullptr) return std::nullopt;
   try {
-    return make(flags, entry);
+    const Layout layout = LayoutOf(flags);
+    const unsigned ansiCodePage =
+        direction == Direction::Receive && layout == Layout::Ansi ? CP_ACP : g_langCodePage;
+    std::optional<std::u16string> wide = DecodeLayout(layout, entry, ansiCodePage);
+    if (!wide) return std::nullopt;
+    return EncodeLayout(layout, Convert(direction, std::move(*wide)), ansiCodePage);
   } catch (...) {
     return std::nullopt;
   }
@@ -86,23 +68,13 @@ std::optional<std::string> TryMake(Maker make, DWORD flags, const char* entry) n
 
 }  // namespace
 
-int IsOtrEncrypted(HANDLE contact) {
-  DbValue value{};
-  SettingRequest request{"OTR", "Encrypted", &value};
-  if (CallService(kSvcGetSetting, reinterpret_cast<WPARAM>(contact), reinterpret_cast<LPARAM>(&request)) != 0)
-    return 0;
-  return value.byteValue != 0 ? 1 : 0;
-}
-
 INT_PTR FilterRecvMessage(WPARAM wParam, LPARAM lParam) {
   ChainRecord* chain = reinterpret_cast<ChainRecord*>(lParam);
   RecvEvent* event = reinterpret_cast<RecvEvent*>(chain->lParam);
   char* const entry = event->text;
   std::optional<std::string> newText;
-  if (InScope(Read(g_settings.FilterIn), chain->contact)) {
-    newText = TryMake(MakeIncoming, event->flags, entry);
-    if (newText) event->text = &(*newText)[0];
-  }
+  if (InScope(Direction::Receive, chain->contact)) newText = Filtered(Direction::Receive, event->flags, entry);
+  if (newText) event->text = &(*newText)[0];
   const INT_PTR result = CallService(kSvcChainRecv, wParam, lParam);
   event->text = entry;  // also undoes a pointer that a module further down replaced
   return result;
@@ -112,10 +84,9 @@ INT_PTR FilterSendMsg(WPARAM wParam, LPARAM lParam) {
   ChainRecord* chain = reinterpret_cast<ChainRecord*>(lParam);
   const LPARAM entry = chain->lParam;
   std::optional<std::string> newText;
-  if (InScope(Read(g_settings.FilterOut), chain->contact)) {
-    newText = TryMake(MakeOutgoing, static_cast<DWORD>(chain->wParam), reinterpret_cast<const char*>(entry));
-    if (newText) chain->lParam = reinterpret_cast<LPARAM>(&(*newText)[0]);
-  }
+  if (InScope(Direction::Send, chain->contact))
+    newText = Filtered(Direction::Send, static_cast<DWORD>(chain->wParam), reinterpret_cast<const char*>(entry));
+  if (newText) chain->lParam = reinterpret_cast<LPARAM>(&(*newText)[0]);
   const INT_PTR result = CallService(kSvcChainSend, wParam, lParam);
   chain->lParam = entry;
   return result;

@@ -13,5 +13,7 @@ INT_PTR FilterRecvMessage(WPARAM wParam, LPARAM lParam);
 INT_PTR FilterSendMsg(WPARAM wParam, LPARAM lParam);
 INT_PTR FilterSendMsgW(WPARAM wParam, LPARAM lParam);
 
-// 1 when the contact's "OTR" "Encrypted" byte is nonzero, 0 when it is zero, absent or unreadable.
-int IsOtrEncrypted(HANDLE contact);
+// The language pack's code page, asked for once at start-up before any filter service exists:
+// the code page of outgoing plain-ANSI messages and of the ANSI part of every Unicode pair that
+// a filter writes. 0 is the system ANSI code page.
+extern unsigned g_langCodePage;

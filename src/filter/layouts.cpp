@@ -1,10 +1,14 @@
 #include "layouts.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "codepage.h"
 
-std::u16string ReadUnicodePairWide(const char* text) {
+namespace {
+
+std::u16string PairWidePart(const char* text) {
   const char* units = text + std::strlen(text) + 1;
   std::size_t length = 0;
   for (char16_t unit;; ++length) {
@@ -16,17 +20,25 @@ std::u16string ReadUnicodePairWide(const char* text) {
   return wide;
 }
 
-std::optional<std::string> WriteUnicodePair(const std::u16string& wide, unsigned codePage) {
-  std::optional<std::string> pair = BytesFromWide(codePage, wide);
-  if (!pair) return std::nullopt;
-  const std::size_t ansiBytes = pair->size() + 1;  // the ANSI part and its NUL
-  pair->resize(ansiBytes + 2 * (wide.size() + 1), '\0');
-  std::memcpy(&(*pair)[ansiBytes], wide.data(), 2 * wide.size());  // the NUL unit is already zero
-  return pair;
+}  // namespace
+
+std::optional<std::u16string> DecodeLayout(Layout layout, const char* text, unsigned ansiCodePage) {
+  switch (layout) {
+    case Layout::Utf8: return WideFromBytes(CP_UTF8, text);
+    case Layout::UnicodePair: return PairWidePart(text);
+    case Layout::Ansi: break;
+  }
+  return WideFromBytes(ansiCodePage, text);
 }
 
-std::optional<std::string> WriteUtf8(const std::u16string& wide) {
-  std::optional<std::string> bytes = BytesFromWide(65001 /* CP_UTF8 */, wide);
-  if (bytes) bytes->push_back('\0');
+std::optional<std::string> EncodeLayout(Layout layout, const std::u16string& wide, unsigned ansiCodePage) {
+  std::optional<std::string> bytes = BytesFromWide(layout == Layout::Utf8 ? CP_UTF8 : ansiCodePage, wide);
+  if (!bytes) return std::nullopt;
+  bytes->push_back('\0');
+  if (layout == Layout::UnicodePair) {
+    const std::size_t ansiBytes = bytes->size();  // the ANSI part and its NUL
+    bytes->resize(ansiBytes + 2 * (wide.size() + 1), '\0');
+    std::memcpy(&(*bytes)[ansiBytes], wide.data(), 2 * wide.size());  // the NUL unit is already zero
+  }
   return bytes;
 }

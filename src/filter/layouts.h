@@ -1,9 +1,9 @@
-// The three text layouts of a message and the conversions in and out of them.
+// The three text layouts of a message, decoded into wide text and encoded back, in one place.
 //
 // Flag 8 selects UTF-8; flag 2 without flag 8 a Unicode pair (an ANSI text and its NUL, directly
 // followed by the same message in UTF-16 and its NUL unit, with no alignment, so the UTF-16 part
-// may start at an odd address); neither flag plain ANSI. A new text is a byte string that holds
-// every byte of the layout, terminators included, ready to be lent to the chain.
+// may start at an odd address); neither flag plain ANSI. An encoded text is a byte string that
+// holds every byte of the layout, terminators included, ready to be lent to the chain.
 #pragma once
 
 #include <optional>
@@ -19,12 +19,11 @@ inline Layout LayoutOf(DWORD flags) {
   return Layout::Ansi;
 }
 
-// The UTF-16 part of a Unicode pair, copied out unit by unit (never through a misaligned pointer).
-std::u16string ReadUnicodePairWide(const char* text);
+// The message as wide text: UTF-8 decoded, the UTF-16 part of a pair copied out unit by unit
+// (never through a misaligned pointer), or plain ANSI decoded with ansiCodePage. Nothing when the
+// platform cannot decode it.
+std::optional<std::u16string> DecodeLayout(Layout layout, const char* text, unsigned ansiCodePage);
 
-// A Unicode pair made from wide alone: its rendering in the code page with its NUL, then wide and
-// its NUL unit. Nothing when the code page cannot convert at all.
-std::optional<std::string> WriteUnicodePair(const std::u16string& wide, unsigned codePage);
-
-// The UTF-8 layout: the bytes with their NUL. Nothing when the conversion fails.
-std::optional<std::string> WriteUtf8(const std::u16string& wide);
+// The wide text in the layout: UTF-8; a pair whose ANSI part is written with ansiCodePage; or
+// plain ANSI in ansiCodePage. Nothing when the platform cannot encode it at all.
+std::optional<std::string> EncodeLayout(Layout layout, const std::u16string& wide, unsigned ansiCodePage);

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "filters.h"
+#include "host_link.h"
+#include "settings.h"
 #include "version.h"
 
-
 HINSTANCE g_instance;
-PLUGINLINK* g_pluginLink;
-unsigned g_langCodePage;
-MemoryManager g_memoryManager;
 
 namespace {
+
+MemoryManager g_memoryManager;
 
 HANDLE g_hookOptions;
 HANDLE g_hookModulesLoaded;
@@ -70,12 +70,17 @@ INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
   if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
 
   static const char kPrefix[] = "Velsum version ";
-  static char version[16];  // the update manager may keep the record's pointers
-  const DWORD v = g_pluginInfo.version;
-  g_memoryManager.mir_snprintf(version, sizeof version, "%d.%d.%d.%d", static_cast<int>((v >> 24) & 0xFF),
-                               static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                               static_cast<int>(v & 0xFF));
-  version[sizeof version - 1] = '\0';
+  // The update manager may keep the record's pointers, so the texts live as long as the plugin.
+  // The host's formatter writes the version when the host handed one over; without it the text
+  // is the same one, made when the plugin was built.
+  static char version[16] = VELSUM_VERSION_TEXT;
+  if (g_memoryManager.mir_snprintf) {
+    const DWORD v = g_pluginInfo.version;
+    g_memoryManager.mir_snprintf(version, sizeof version, "%d.%d.%d.%d", static_cast<int>((v >> 24) & 0xFF),
+                                 static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                                 static_cast<int>(v & 0xFF));
+    version[sizeof version - 1] = '\0';
+  }
 
   static UpdateRecord update;
   update = UpdateRecord{};

@@ -247,22 +247,12 @@ std::optional<std::string> Expected(Service service, DWORD flags, const std::str
     if (!ansi) return std::nullopt;
     return testhost::PairMessage(*ansi, result);
   }
-  // Plain ANSI: receive reads the system code page (after the BBCodes pre-pass in the language
-  // pack's); send reads the language pack's (and the HTML post-pass the system code page).
-  auto through = [](unsigned codePage, const std::string& text,
-                    std::u16string (*conversion)(std::u16string_view)) -> std::optional<std::string> {
-    std::optional<std::u16string> wide = Decode(codePage, text.c_str());
-    if (!wide) return std::nullopt;
-    return Encode(codePage, conversion(*wide));
-  };
-  std::optional<std::string> text = std::string(bytes.c_str());
-  if (receive) {
-    if (s.bbCodes) text = through(langCodePage, *text, HtmlToBBCodesModel);
-    if (text) text = through(CP_ACP, *text, RemoveHtmlModel);
-  } else {
-    text = through(langCodePage, *text, EncodeHtmlModel);
-    if (text && s.html) text = through(CP_ACP, *text, BBCodesToHtmlModel);
-  }
+  // Plain ANSI: decoded and encoded once, in the system code page on receive and in the language
+  // pack's on send.
+  const unsigned codePage = receive ? CP_ACP : langCodePage;
+  std::optional<std::u16string> wide = Decode(codePage, bytes.c_str());
+  if (!wide) return std::nullopt;
+  std::optional<std::string> text = Encode(codePage, convert(*wide));
   if (!text) return std::nullopt;
   return *text + '\0';
 }

@@ -152,5 +152,56 @@ TEST_F(FormattingTest, DoubleByteLanguagePackCodePage) {
   EXPECT_EQ(HexBytes(in.call.bytes), HexBytes(PairMessage(Wide("[b]日本[/b]"), 932)));
 }
 
+// A plain-ANSI message is decoded once and encoded once, in the code page of the direction's base
+// conversion: the system's on receive, the language pack's on send. With two different code
+// pages, a second decode in the other one would turn every non-ASCII character, and the byte
+// after it, into unrelated bytes. The run's system code page (LC_ALL) picks the rows that apply.
+TEST_F(PluginTest, PlainAnsiKeepsItsCharactersWhenTheCodePagesDiffer) {
+  struct Case {
+    const char* name;
+    unsigned system, languagePack;
+    bool receive;
+    std::initializer_list<StoredSetting> settings;
+    std::string input, expected;  // without the terminator
+  };
+  const std::initializer_list<StoredSetting> bbCodes = {{"BBCodes", 1}};
+  const std::initializer_list<StoredSetting> html = {{"FilterOut", 1}, {"HTML", 1}};
+  const Case cases[] = {
+      {"receive, BBCodes, system 1252, language pack 932", 1252, 932, true, bbCodes,
+       "caf\xE9 <b>x</b>", "caf\xE9 [b]x[/b]"},
+      {"receive, BBCodes, Gr\xC3\xBC\xC3\x9F" "e", 1252, 932, true, bbCodes,
+       "Gr\xFC\xDF" "e <i>dir</i>", "Gr\xFC\xDF" "e [i]dir[/i]"},
+      {"receive, BBCodes off, system 1252, language pack 932", 1252, 932, true, {{"BBCodes", 0}},
+       "caf\xE9 <b>x</b>", "caf\xE9 x"},
+      {"receive, BBCodes, both 1252", 1252, 1252, true, bbCodes, "caf\xE9 <b>x</b>", "caf\xE9 [b]x[/b]"},
+      {"receive, BBCodes, both 932", 932, 932, true, bbCodes,
+       "\x93\xFA\x96\x7B <b>\x83\x5D</b>", "\x93\xFA\x96\x7B [b]\x83\x5D[/b]"},
+      {"send, HTML, system 932, language pack 1252", 932, 1252, false, html,
+       "caf\xE9 [b]x[/b]", "caf\xE9 <b>x</b>"},
+      {"send, HTML off, system 932, language pack 1252", 932, 1252, false, {{"FilterOut", 1}},
+       "caf\xE9 [b]x[/b] <", "caf\xE9 [b]x[/b] &lt;"},
+      {"send, HTML, both 932", 932, 932, false, html,
+       "\x93\xFA\x96\x7B [b]\x83\x5D[/b] <", "\x93\xFA\x96\x7B <b>\x83\x5D</b> &lt;"},
+      {"send, HTML, both 1252", 1252, 1252, false, html, "caf\xE9 [b]x[/b]", "caf\xE9 <b>x</b>"},
+  };
+  int ran = 0;
+  for (const Case& c : cases) {
+    if (c.system != GetACP()) continue;
+    SCOPED_TRACE(c.name);
+    ++ran;
+    Host::Get().Reset();
+    Host::Get().codePage = c.languagePack;
+    Start(c.settings);
+    const std::string input = c.input + '\0';
+    Delivery d = c.receive ? Receive(Contact(), 0, input) : Send("velsumFilter/SendMsg", Contact(), 0, input);
+    EXPECT_EQ(d.chainCalls, 1);
+    EXPECT_TRUE(d.pointerRestored);
+    EXPECT_TRUE(d.entryUnchanged);
+    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected + '\0'));
+    Host::Get().UnloadPlugin();
+  }
+  if (ran == 0) GTEST_SKIP() << "no row for system code page " << GetACP();
+}
+
 }  // namespace
 }  // namespace testhost

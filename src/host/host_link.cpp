@@ -1,0 +1,3 @@
+#include "host_link.h"
+
+PLUGINLINK* g_pluginLink;
