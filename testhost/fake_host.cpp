@@ -110,6 +110,7 @@ void Host::Reset() {
   settings_.clear();
   codePage = 1252;
   offerUpdateManager = false;
+  offerMemoryManager = true;
   chainResult = 0x5A5A;
   chainAction = nullptr;
   lastOptionsPage.reset();
@@ -307,7 +308,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     Record(name);
     return static_cast<INT_PTR>(codePage);
   }
-  if (name == kSvcGetMemoryManager) {
+  if (name == kSvcGetMemoryManager && offerMemoryManager) {
     auto* mm = reinterpret_cast<MemoryManager*>(lParam);
     Record(name + " size=" + std::to_string(mm->cbSize));
     memoryManagerAsked = mm;

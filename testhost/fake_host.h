@@ -60,6 +60,7 @@ class Host {
   // Configuration.
   unsigned codePage = 1252;           // the result of "LangPack/GetCodePage"
   bool offerUpdateManager = false;    // whether "Update/Register" exists
+  bool offerMemoryManager = true;     // whether "Miranda/System/GetMMI" exists
   INT_PTR chainResult = 0x5A5A;       // what the chain returns to the filter
   std::function<void(ChainRecord*)> chainAction;  // runs inside the chain call, after recording
 

@@ -149,6 +149,19 @@ TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   EXPECT_TRUE(endsWith(u.changelogUrl, "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1"));
 }
 
+// A host without the memory-manager table leaves it empty: the version text is the same, and
+// nothing is called through the empty table.
+TEST_F(LifecycleTest, UpdateRegistrationWithoutTheMemoryManagerTable) {
+  Host& host = Host::Get();
+  host.offerMemoryManager = false;
+  Start();
+  host.offerUpdateManager = true;
+  host.NotifyEvent(kEvtModulesLoaded, 0, 0);
+  ASSERT_TRUE(host.lastUpdate);
+  EXPECT_EQ(host.lastUpdateVersion, "0.0.3.0");
+  EXPECT_EQ(host.lastUpdate->versionTextLength, 7);
+}
+
 TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
   Start();
   Host& host = Host::Get();
