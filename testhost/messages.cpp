@@ -9,38 +9,33 @@ namespace testhost {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 units on Windows");
 
-std::optional<std::u16string> Decode(unsigned codePage, std::string_view bytes) {
-  const std::string text(bytes);
-  const int length = static_cast<int>(text.size() + 1);
-  const int n = MultiByteToWideChar(codePage, 0, text.c_str(), length, nullptr, 0);
+std::optional<std::u16string> Decode(unsigned codePage, const char* text) {
+  const int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
   if (n <= 0) return std::nullopt;
   std::u16string wide(static_cast<std::size_t>(n), u'\0');
-  if (MultiByteToWideChar(codePage, 0, text.c_str(), length, reinterpret_cast<wchar_t*>(&wide[0]), n) != n)
-    return std::nullopt;
+  if (MultiByteToWideChar(codePage, 0, text, -1, reinterpret_cast<wchar_t*>(&wide[0]), n) != n) return std::nullopt;
   wide.pop_back();
   return wide;
 }
 
-std::optional<std::string> Encode(unsigned codePage, std::u16string_view wide) {
-  const std::u16string text(wide);
-  const wchar_t* units = reinterpret_cast<const wchar_t*>(text.c_str());
-  const int length = static_cast<int>(text.size() + 1);
-  const int n = WideCharToMultiByte(codePage, 0, units, length, nullptr, 0, nullptr, nullptr);
+std::optional<std::string> Encode(unsigned codePage, const std::u16string& wide) {
+  const wchar_t* units = reinterpret_cast<const wchar_t*>(wide.c_str());
+  const int n = WideCharToMultiByte(codePage, 0, units, -1, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(n), '\0');
-  if (WideCharToMultiByte(codePage, 0, units, length, &bytes[0], n, nullptr, nullptr) != n) return std::nullopt;
+  if (WideCharToMultiByte(codePage, 0, units, -1, &bytes[0], n, nullptr, nullptr) != n) return std::nullopt;
   bytes.pop_back();
   return bytes;
 }
 
-std::u16string Wide(std::string_view utf8) { return Decode(CP_UTF8, utf8).value_or(u""); }
+std::u16string Wide(std::string_view utf8) { return Decode(CP_UTF8, std::string(utf8).c_str()).value_or(u""); }
 
-std::string Utf8(std::u16string_view wide) { return Encode(CP_UTF8, wide).value_or(""); }
+std::string Utf8(std::u16string_view wide) { return Encode(CP_UTF8, std::u16string(wide)).value_or(""); }
 
 std::string Utf8Message(std::u16string_view wide) { return Utf8(wide) + '\0'; }
 
 std::string AnsiMessage(std::u16string_view wide, unsigned codePage) {
-  return Encode(codePage, wide).value_or("") + '\0';
+  return Encode(codePage, std::u16string(wide)).value_or("") + '\0';
 }
 
 std::string PairMessage(std::string_view ansi, std::u16string_view wide) {
@@ -53,7 +48,7 @@ std::string PairMessage(std::string_view ansi, std::u16string_view wide) {
 }
 
 std::string PairMessage(std::u16string_view wide, unsigned codePage) {
-  return PairMessage(Encode(codePage, wide).value_or(""), wide);
+  return PairMessage(Encode(codePage, std::u16string(wide)).value_or(""), wide);
 }
 
 std::string PairAnsiPart(const std::string& bytes) { return std::string(bytes.c_str()); }

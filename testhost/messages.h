@@ -11,11 +11,12 @@
 
 namespace testhost {
 
-// The platform's converters (no flags, no default character) on a whole text and its
-// terminator. Nothing when the platform reports a length of zero, as for a code page it does not
-// know, even for an empty text; malformed input is replaced as the platform replaces it.
-std::optional<std::u16string> Decode(unsigned codePage, std::string_view bytes);
-std::optional<std::string> Encode(unsigned codePage, std::u16string_view wide);
+// The platform's converters as the filters call them: on a whole NUL-terminated text, its
+// terminator included (length -1), with no flags and no default character, asking for the
+// length first. Nothing when the platform reports a length of zero, as for a code page it does
+// not know, even for an empty text; malformed input is replaced as the platform replaces it.
+std::optional<std::u16string> Decode(unsigned codePage, const char* text);
+std::optional<std::string> Encode(unsigned codePage, const std::u16string& wide);
 
 // UTF-8 literal of a test source to UTF-16, and back.
 std::u16string Wide(std::string_view utf8);
