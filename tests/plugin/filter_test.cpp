@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin_fixture.h"
+#include "reference.h"
 
 namespace testhost {
 namespace {
@@ -277,6 +278,56 @@ TEST_F(SendTest, TextThatCannotBeMadeGoesOnUnfiltered) {
   ChainRecord record{Contact(), nullptr, kFlagUtf8, 0};
   EXPECT_EQ(Host::Get().CallService(kSend, 1, reinterpret_cast<LPARAM>(&record)), Host::Get().chainResult);
   EXPECT_EQ(record.lParam, 0);
+}
+
+// Every service, layout and both sets of conversions, with language packs 1252 and 932 under the
+// run's system code page, against the reference filter chain: texts with characters that only
+// one of the code pages has, plain ANSI in the code page the direction reads and in the other.
+TEST_F(PluginTest, EveryLayoutAndCodePageAgreesWithTheReference) {
+  const std::u16string texts[] = {
+      Wide("<b>Grüße</b> &amp; [i]dir[/i] 1<2"),
+      Wide("<i>日本</i> [b]ゾ[/b] &lt;表<br>"),
+      Wide("café <a href=\"x.html\">é</a> [url=y]ü[/url] <font color=red>r</font> [color=red]c[/color]"),
+      u"",
+  };
+  const Settings basic{true, true, false, false, 1}, formatting{true, true, true, true, 1};
+  for (unsigned languagePack : {1252u, 932u}) {
+    for (const Settings& settings : {basic, formatting}) {
+      Host& host = Host::Get();
+      if (host.Loaded()) host.UnloadPlugin();
+      host.Reset();
+      host.codePage = languagePack;
+      host.StoreSettings(settings);
+      const HANDLE contact = host.AddContact(false);
+      ASSERT_TRUE(host.LoadPlugin());
+      for (Service service : {Service::Recv, Service::Send, Service::SendW}) {
+        const unsigned reads = service == Service::Recv ? GetACP() : languagePack;
+        const unsigned other = reads == 932 ? 1252 : 932;
+        for (const std::u16string& text : texts) {
+          const std::pair<DWORD, std::string> messages[] = {
+              {kFlagUtf8, Utf8Message(text)},
+              {kFlagUnicodePair, PairMessage(text, languagePack)},
+              {0, AnsiMessage(text, reads)},
+              {0, AnsiMessage(text, other)},
+          };
+          for (const auto& [flags, bytes] : messages) {
+            // SendMsgW is handed Unicode pairs or UTF-8 only: it marks the rest as pairs.
+            if (service == Service::SendW && flags == 0) continue;
+            SCOPED_TRACE(testing::Message() << ServiceName(service) << ", language pack " << languagePack
+                                            << ", BBCodes and HTML " << settings.bbCodes << ", flags " << flags
+                                            << ", message " << Hex(bytes));
+            const std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, settings, languagePack);
+            const Delivery d = Deliver(service, contact, flags, bytes);
+            ExpectSoundDelivery(d);
+            EXPECT_EQ(Hex(d.call.bytes), Hex(expected.value_or(bytes)));
+            EXPECT_EQ(d.chainSawEntry, !expected);
+            EXPECT_EQ(d.call.flags, EffectiveFlags(service, flags));
+          }
+        }
+      }
+      host.ClearLog();
+    }
+  }
 }
 
 }  // namespace

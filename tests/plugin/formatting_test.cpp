@@ -53,25 +53,31 @@ TEST_F(FormattingTest, IncomingFormattingSurvivesAsBBCodes) {
   }
 }
 
-TEST_F(FormattingTest, BBCodesSettingAndScope) {
+// BBCodes acts only on incoming messages in scope, HTML only on outgoing ones.
+TEST_F(FormattingTest, FormattingSettingsAndScope) {
   struct Case {
     const char* name;
+    Service service;
     std::initializer_list<StoredSetting> settings;
-    std::u16string expected;
+    std::u16string input, expected;
   };
-  const std::u16string input = u"<b>Hi</b>";
+  const std::u16string in = u"<b>Hi</b>", out = u"[b]x[/b] <";
   const Case cases[] = {
-      {"BBCodes off", {{"BBCodes", 0}}, u"Hi"},
-      {"BBCodes on", {{"BBCodes", 1}}, u"[b]Hi[/b]"},
-      {"BBCodes on without FilterIn", {{"BBCodes", 1}, {"FilterIn", 0}}, input},
-      {"BBCodes on, out of scope", {{"BBCodes", 1}, {"ApplyTo", 0}}, input},
+      {"BBCodes off", Service::Recv, {{"BBCodes", 0}}, in, u"Hi"},
+      {"BBCodes on", Service::Recv, {{"BBCodes", 1}}, in, u"[b]Hi[/b]"},
+      {"BBCodes on without FilterIn", Service::Recv, {{"BBCodes", 1}, {"FilterIn", 0}}, in, in},
+      {"BBCodes on, out of scope", Service::Recv, {{"BBCodes", 1}, {"ApplyTo", 0}}, in, in},
+      {"HTML off", Service::Send, {{"FilterOut", 1}, {"HTML", 0}}, out, u"[b]x[/b] &lt;"},
+      {"HTML on", Service::Send, {{"FilterOut", 1}, {"HTML", 1}}, out, u"<b>x</b> &lt;"},
+      {"HTML on without FilterOut", Service::Send, {{"FilterOut", 0}, {"HTML", 1}}, out, out},
+      {"HTML on, OTR scope, not encrypted", Service::Send, {{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 2}}, out, out},
   };
   for (const Case& c : cases) {
     Host::Get().Reset();
     Start(c.settings);
     for (const Layouts& layout : kLayouts) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
-      Delivery d = Deliver(Service::Recv, Contact(), layout.flags, InLayout(layout.flags, input));
+      Delivery d = Deliver(c.service, Contact(), layout.flags, InLayout(layout.flags, c.input));
       EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
     }
     Host::Get().UnloadPlugin();
@@ -114,31 +120,6 @@ TEST_F(FormattingTest, UnicodePairPostPassByteForByte) {
   const std::string expected = Bytes({'<', 'b', '>', 'x', '<', '/', 'b', '>', 0, '<', 0, 'b', 0, '>', 0, 'x', 0,
                                       '<', 0, '/', 0, 'b', 0, '>', 0, 0, 0});
   EXPECT_EQ(Hex(d.call.bytes), Hex(expected));
-}
-
-TEST_F(FormattingTest, HtmlSettingAndScope) {
-  struct Case {
-    const char* name;
-    std::initializer_list<StoredSetting> settings;
-    std::u16string expected;
-  };
-  const std::u16string input = u"[b]x[/b] <";
-  const Case cases[] = {
-      {"HTML off", {{"FilterOut", 1}, {"HTML", 0}}, u"[b]x[/b] &lt;"},
-      {"HTML on", {{"FilterOut", 1}, {"HTML", 1}}, u"<b>x</b> &lt;"},
-      {"HTML on without FilterOut", {{"FilterOut", 0}, {"HTML", 1}}, input},
-      {"HTML on, OTR scope, not encrypted", {{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 2}}, input},
-  };
-  for (const Case& c : cases) {
-    Host::Get().Reset();
-    Start(c.settings);
-    for (const Layouts& layout : kLayouts) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
-      Delivery d = Deliver(Service::Send, Contact(), layout.flags, InLayout(layout.flags, input));
-      EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
-    }
-    Host::Get().UnloadPlugin();
-  }
 }
 
 TEST_F(FormattingTest, DoubleByteLanguagePackCodePage) {
