@@ -37,7 +37,8 @@ struct OptionsWindow {
 constexpr int kBoxBBCodes = 1001, kBoxHtml = 1002, kBoxEncodeHtml = 1003, kBoxAllContacts = 1004,
               kBoxOtrSessions = 1005, kBoxRemoveHtml = 1006;
 
-// What the host hands to "Opt/Initialise" and gets back in the page record's caller data.
+// The opaque value the host hands to "Opt/Initialise", which the plugin passes back to
+// "Opt/AddPage".
 constexpr WPARAM kOptionsAddInfo = 0x5150;
 
 // Whether there is a display to open windows on (DISPLAY is set).
