@@ -27,6 +27,7 @@ target_link_libraries(velsum PRIVATE velsum_plugin)
 target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
 
 add_subdirectory(testhost)
+add_subdirectory(bench/windows)
 
 if(VELSUM_TESTS)
   # The tests that drive the loaded velsum.dll through the host of our own, once with the system

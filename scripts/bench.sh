@@ -31,15 +31,10 @@ growth_rc=0
 windows="-"
 if [ "${BENCH_WINDOWS:-1}" != 0 ]; then
   echo "== velsum.dll under Wine" >&2
+  # The windows preset's build without the tests (and without GoogleTest), in a folder of its own.
   win="$root/build/bench-win"
-  cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DVELSUM_TESTS=OFF >/dev/null
-  cmake --build "$win" -j"$jobs" --target velsum >/dev/null
-  i686-w64-mingw32-g++-posix -std=c++17 -O2 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0501 \
-    -I src/host -I tests/model bench/windows/filter_bench.cpp tests/model/remove_html_model.cpp \
-    tests/model/html_to_bbcodes_model.cpp tests/model/encode_html_model.cpp \
-    tests/model/bbcodes_to_html_model.cpp -static -static-libgcc -static-libstdc++ \
-    -o "$win/bin/filter_bench.exe"
+  cmake --preset windows -B "$win" -DVELSUM_TESTS=OFF >/dev/null
+  cmake --build "$win" -j"$jobs" --target filter_bench >/dev/null
   source "$root/scripts/wine-env.sh"
   wine "$win/bin/filter_bench.exe" "$(winepath -w "$out/inputs")" </dev/null | tee "$out/windows.tsv"
   windows="$out/windows.tsv"

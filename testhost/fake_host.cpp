@@ -57,6 +57,13 @@ int MmVsnprintf(char* buffer, std::size_t size, const char* format, va_list args
   return std::vsnprintf(buffer, size, format, args);
 }
 
+// What the chain was handed on this thread.
+struct ThreadChain {
+  int calls = 0;
+  ChainCall last;
+};
+thread_local ThreadChain t_chain;
+
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -75,6 +82,11 @@ std::string LayoutBytes(const char* text, DWORD flags) {
     n += 2;
   }
   return std::string(text, n);
+}
+
+bool operator==(const Settings& a, const Settings& b) {
+  return a.filterIn == b.filterIn && a.filterOut == b.filterOut && a.bbCodes == b.bbCodes && a.html == b.html &&
+         a.applyTo == b.applyTo;
 }
 
 Host& Host::Get() {
@@ -113,6 +125,7 @@ void Host::Reset() {
   offerMemoryManager = true;
   chainResult = 0x5A5A;
   chainAction = nullptr;
+  quiet = false;
   lastOptionsPage.reset();
   lastUpdate.reset();
   lastUpdateVersion.clear();
@@ -152,6 +165,7 @@ int Host::UnloadPlugin() {
 }
 
 void Host::Record(std::string entry) {
+  if (quiet) return;
   std::lock_guard<std::mutex> lock(mutex_);
   log_.push_back(std::move(entry));
 }
@@ -165,6 +179,10 @@ std::vector<ChainCall> Host::ChainCalls() {
   std::lock_guard<std::mutex> lock(mutex_);
   return chainCalls_;
 }
+
+int Host::ChainCallsOnThisThread() { return t_chain.calls; }
+
+ChainCall Host::LastChainCallOnThisThread() { return t_chain.last; }
 
 void Host::ClearLog() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -188,6 +206,19 @@ void Host::SetSetting(HANDLE contact, const std::string& module, const std::stri
 void Host::EraseSetting(HANDLE contact, const std::string& module, const std::string& setting) {
   std::lock_guard<std::mutex> lock(mutex_);
   settings_.erase({contact, module, setting});
+}
+
+void Host::SetPluginSetting(const std::string& name, DWORD value) {
+  SetSetting(nullptr, "velsum", name, name == "ApplyTo" ? kValueDword : kValueByte, value);
+}
+
+void Host::StoreSettings(const Settings& s) {
+  SetPluginSetting("FilterIn", s.filterIn);
+  SetPluginSetting("FilterOut", s.filterOut);
+  SetPluginSetting("BBCodes", s.bbCodes);
+  SetPluginSetting("HTML", s.html);
+  SetPluginSetting("ApplyTo", s.applyTo);
+  SetPluginSetting("FilterOrderFix", 2);
 }
 
 std::optional<StoredValue> Host::Setting(HANDLE contact, const std::string& module, const std::string& setting) {
@@ -389,12 +420,14 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
       call.flags = static_cast<DWORD>(record->wParam);
       call.text = reinterpret_cast<const char*>(record->lParam);
     }
-    if (call.text) call.bytes = LayoutBytes(call.text, call.flags);
-    {
+    if (!quiet) {
+      if (call.text) call.bytes = LayoutBytes(call.text, call.flags);
       std::lock_guard<std::mutex> lock(mutex_);
       log_.push_back(name);
       chainCalls_.push_back(call);
     }
+    ++t_chain.calls;
+    t_chain.last = std::move(call);
     if (chainAction) chainAction(record);
     return chainResult;
   }

@@ -39,6 +39,17 @@ struct StoredValue {
 // The bytes of a NUL-terminated text in the layout that flags name, terminators included.
 std::string LayoutBytes(const char* text, DWORD flags);
 
+// The plugin's five settings as a test stores them, sets them on the options page or expects
+// them to act; the defaults are the plugin's.
+struct Settings {
+  bool filterIn = true;
+  bool filterOut = false;
+  bool bbCodes = false;
+  bool html = false;
+  DWORD applyTo = 1;
+};
+bool operator==(const Settings& a, const Settings& b);
+
 class Host {
  public:
   static Host& Get();
@@ -63,6 +74,9 @@ class Host {
   bool offerMemoryManager = true;     // whether "Miranda/System/GetMMI" exists
   INT_PTR chainResult = 0x5A5A;       // what the chain returns to the filter
   std::function<void(ChainRecord*)> chainAction;  // runs inside the chain call, after recording
+  // Keeps no log and no list of chain calls, and copies no chain text (for timing): the chain
+  // then notes only the calls on the calling thread, without their bytes.
+  bool quiet = false;
 
   // Database.
   HANDLE AddContact(bool notify = true);  // notify: fire "DB/Contact/Added" as the host does
@@ -70,10 +84,19 @@ class Host {
   void SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number);
   void EraseSetting(HANDLE contact, const std::string& module, const std::string& setting);
   std::optional<StoredValue> Setting(HANDLE contact, const std::string& module, const std::string& setting);
+  // A global setting of module "velsum", stored with the type the plugin writes it: ApplyTo as a
+  // 32-bit word, the others as bytes.
+  void SetPluginSetting(const std::string& name, DWORD value);
+  // All five, and FilterOrderFix 2 (the state after the first start).
+  void StoreSettings(const Settings& settings);
 
   // What happened.
   std::vector<std::string> Log();          // every call the plugin made, in order
   std::vector<ChainCall> ChainCalls();
+  // The chain calls made so far on the calling thread, and the last of them: what one thread's
+  // message did while other threads deliver theirs.
+  static int ChainCallsOnThisThread();
+  static ChainCall LastChainCallOnThisThread();
   void ClearLog();
   bool ServiceExists(const std::string& name);
   INT_PTR CallService(const std::string& name, WPARAM wParam, LPARAM lParam);  // as the plugin would

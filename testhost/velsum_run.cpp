@@ -54,9 +54,7 @@ int wmain(int argc, wchar_t** argv) {
       std::string s = next();
       std::size_t eq = s.find('=');
       if (eq == std::string::npos) return Usage();
-      std::string name = s.substr(0, eq);
-      DWORD value = static_cast<DWORD>(std::strtoul(s.c_str() + eq + 1, nullptr, 0));
-      host.SetSetting(nullptr, "velsum", name, name == "ApplyTo" ? kValueDword : kValueByte, value);
+      host.SetPluginSetting(s.substr(0, eq), static_cast<DWORD>(std::strtoul(s.c_str() + eq + 1, nullptr, 0)));
     } else if (!haveText) {
       text = arg;
       haveText = true;
@@ -67,7 +65,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!haveText || (layout != "utf8" && layout != "pair" && layout != "ansi")) return Usage();
 
   HANDLE contact = host.AddContact(false);
-  host.SetSetting(nullptr, "velsum", "FilterOrderFix", kValueByte, 2);
+  host.SetPluginSetting("FilterOrderFix", 2);
   if (otr >= 0) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, static_cast<DWORD>(otr));
   if (!host.LoadPlugin()) {
     std::fputs("velsum-run: cannot load velsum.dll\n", stderr);
@@ -82,9 +80,10 @@ int wmain(int argc, wchar_t** argv) {
   std::string bytes = layout == "utf8"   ? testhost::Utf8Message(text)
                       : layout == "pair" ? testhost::PairMessage(text, host.codePage)
                                          : testhost::AnsiMessage(text, ansiCodePage);
-  testhost::Delivery d = receive ? testhost::Receive(contact, flags, bytes)
-                                 : testhost::Send(direction == "send" ? "velsumFilter/SendMsg" : "velsumFilter/SendMsgW",
-                                                  contact, flags, bytes);
+  const testhost::Service service = receive               ? testhost::Service::Recv
+                                    : direction == "send" ? testhost::Service::Send
+                                                          : testhost::Service::SendW;
+  const testhost::Delivery d = testhost::Deliver(service, contact, flags, bytes);
   host.UnloadPlugin();
   if (d.chainCalls != 1) {
     std::fputs("velsum-run: the chain was not called exactly once\n", stderr);

@@ -312,42 +312,68 @@ TEST(RemoveTagsInRange, EqualsTheModelOnGeneratedRanges) {
   }
 }
 
-// Hostile inputs: each pattern is checked against the model at a small size, then run at about
-// a million units, where a search that restarts at the beginning would take minutes.
+// Hostile inputs: a pattern repeated k times, whose result is itself a repetition in k. The
+// stated result is checked against the model at small sizes of both parities, the conversion
+// against the model at k = 60, and then the conversion against the stated result at k = 65536,
+// where a search that restarts at the beginning would take minutes.
 TEST(HtmlToBBCodes, HostileInputsAgreeWithTheModelAndFinish) {
   using Make = std::function<std::u16string(std::size_t)>;
-  const Make makes[] = {
-      [](std::size_t k) { return Repeat(u"<font color=", k); },
-      [](std::size_t k) { return Repeat(u"<FONT COLOR=\"", k); },
-      [](std::size_t k) { return Repeat(u"<font color=\"", k) + u">"; },
-      [](std::size_t k) { return Repeat(u"<a href=", k); },
-      [](std::size_t k) { return Repeat(u"<A HREF=\"", k); },
-      [](std::size_t k) { return Repeat(u"<a href", k) + u">"; },
-      [](std::size_t k) { return Repeat(u"<a href=x>", k); },
-      [](std::size_t k) { return u"<a href=x>" + Repeat(u"<", k) + u"</a>"; },
-      [](std::size_t k) { return u"<a href=x>" + Repeat(u"</a", k); },
-      [](std::size_t k) { return u"<a href=x>" + Repeat(u"<span>", k); },
-      [](std::size_t k) { return Repeat(u"<a href=\"x", k) + u">"; },
-      [](std::size_t k) { return Repeat(u"<b>", k); },
-      [](std::size_t k) { return Repeat(u"</b>", k) + Repeat(u"<B>", k); },
-      [](std::size_t k) { return Repeat(u"<font color=red>", k) + Repeat(u"</font>", k); },
-      [](std::size_t k) { return Repeat(u"<font color=red>", k); },
-      [](std::size_t k) { return Repeat(u"<font color=r>", k) + Repeat(u"<FONT COLOR=b>", k) + Repeat(u"</font>", k); },
-      [](std::size_t k) { return Repeat(u"<FONT COLOR=a></font>", k) + Repeat(u"</FONT", k); },
-      [](std::size_t k) { return Repeat(u"<font color=a", k) + Repeat(u"</font>", k); },
-      [](std::size_t k) { return Repeat(u"<font color=\"a\">x", k); },
-      [](std::size_t k) { return Repeat(u"<font color=\"a\"", k) + Repeat(u"</font>", k); },
-      [](std::size_t k) { return Repeat(u"<", k); },
+  struct Case {
+    Make input, expected;
   };
-  for (const Make& make : makes) {
-    const std::u16string small = make(60);
-    ASSERT_EQ(Printable(HtmlToBBCodes(small)), Printable(HtmlToBBCodesModel(small)))
-        << "input: " << Printable(small);
+  const Case cases[] = {
+      {[](std::size_t k) { return Repeat(u"<font color=", k); }, [](std::size_t k) { return Repeat(u"[color=", k); }},
+      {[](std::size_t k) { return Repeat(u"<FONT COLOR=\"", k); }, [](std::size_t k) { return Repeat(u"[color=", k); }},
+      // From k = 2 on, the result no longer grows.
+      {[](std::size_t k) { return Repeat(u"<font color=\"", k) + u">"; },
+       [](std::size_t) { return std::u16string(u"[color=[color=][/color]"); }},
+      {[](std::size_t k) { return Repeat(u"<a href=", k); }, [](std::size_t k) { return Repeat(u"[url=", k); }},
+      {[](std::size_t k) { return Repeat(u"<A HREF=\"", k); }, [](std::size_t k) { return Repeat(u"[url=", k); }},
+      {[](std::size_t k) { return Repeat(u"<a href", k) + u">"; }, [](std::size_t) { return std::u16string(u"[url=][/url]"); }},
+      {[](std::size_t k) { return Repeat(u"<a href=x>", k); }, [](std::size_t k) { return Repeat(u"[url=x][/url]", k); }},
+      {[](std::size_t k) { return u"<a href=x>" + Repeat(u"<", k) + u"</a>"; },
+       [](std::size_t k) { return u"[url=x]" + Repeat(u"<", k) + u"[/url]"; }},
+      {[](std::size_t k) { return u"<a href=x>" + Repeat(u"</a", k); },
+       [](std::size_t k) { return u"[url=x]" + Repeat(u"</a", k) + u"[/url]"; }},
+      {[](std::size_t k) { return u"<a href=x>" + Repeat(u"<span>", k); },
+       [](std::size_t) { return std::u16string(u"[url=x][/url]"); }},
+      {[](std::size_t k) { return Repeat(u"<a href=\"x", k) + u">"; },
+       [](std::size_t) { return std::u16string(u"[url=x][/url]"); }},
+      {[](std::size_t k) { return Repeat(u"<b>", k); }, [](std::size_t k) { return Repeat(u"[b]", k) + Repeat(u"[/b]", k); }},
+      {[](std::size_t k) { return Repeat(u"</b>", k) + Repeat(u"<B>", k); },
+       [](std::size_t k) { return Repeat(u"[/b]", k) + Repeat(u"[b]", k); }},
+      {[](std::size_t k) { return Repeat(u"<font color=red>", k) + Repeat(u"</font>", k); },
+       [](std::size_t k) { return Repeat(u"[color=red]", k) + Repeat(u"[/color]", k); }},
+      {[](std::size_t k) { return Repeat(u"<font color=red>", k); },
+       [](std::size_t k) { return Repeat(u"[color=red]", k) + Repeat(u"[/color]", k); }},
+      {[](std::size_t k) { return Repeat(u"<font color=r>", k) + Repeat(u"<FONT COLOR=b>", k) + Repeat(u"</font>", k); },
+       [](std::size_t k) { return Repeat(u"[color=r]", k) + Repeat(u"[color=b]", k) + Repeat(u"[/color]", 2 * k); }},
+      {[](std::size_t k) { return Repeat(u"<FONT COLOR=a></font>", k) + Repeat(u"</FONT", k); },
+       [](std::size_t k) { return Repeat(u"[color=a][/color]", k) + Repeat(u"</FONT", k); }},
+      // One closer kept as text and one colour closed for every two openers (k odd: rounded up).
+      {[](std::size_t k) { return Repeat(u"<font color=a", k) + Repeat(u"</font>", k); },
+       [](std::size_t k) { return Repeat(u"[color=a", k) + Repeat(u"</font][/color]", (k + 1) / 2); }},
+      {[](std::size_t k) { return Repeat(u"<font color=\"a\">x", k); },
+       [](std::size_t k) { return Repeat(u"[color=a]x[/color]", k); }},
+      // From k = 2 on: one colour, and all closers but two left as text.
+      {[](std::size_t k) { return Repeat(u"<font color=\"a\"", k) + Repeat(u"</font>", k); },
+       [](std::size_t k) { return u"[color=a][/color]" + Repeat(u"</font>", k - 2); }},
+      {[](std::size_t k) { return Repeat(u"<", k); }, [](std::size_t k) { return Repeat(u"<", k); }},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t k : {4, 5, 8, 9, 60}) {
+      const std::u16string small = c.input(k);
+      ASSERT_EQ(Printable(c.expected(k)), Printable(HtmlToBBCodesModel(small))) << "input: " << Printable(small);
+    }
+    const std::u16string small = c.input(60);
+    ASSERT_EQ(Printable(HtmlToBBCodes(small)), Printable(HtmlToBBCodesModel(small))) << "input: " << Printable(small);
   }
-  for (const Make& make : makes) {
-    const std::u16string big = make(std::size_t{1} << 16);
-    const std::u16string result = HtmlToBBCodes(big);
-    ASSERT_FALSE(result.empty());
+  for (const Case& c : cases) {
+    constexpr std::size_t k = std::size_t{1} << 16;
+    const std::u16string result = HtmlToBBCodes(c.input(k));
+    const std::u16string expected = c.expected(k);
+    ASSERT_EQ(result.size(), expected.size()) << "input: " << Printable(c.input(4)) << "...";
+    ASSERT_TRUE(result == expected) << "input: " << Printable(c.input(4)) << "...";
   }
 }
 

@@ -1,7 +1,7 @@
 // The filters are reentrant: several threads send messages through all three services at once
 // while another thread applies new settings through the options page itself (the page created
 // from the record the plugin adds, its check boxes set, and the Options dialog's Apply sent from
-// that thread's own message loop). Each setting is read at most once per message and written in
+// that thread's own message loop, the main thread's here). Each setting is read at most once per message and written in
 // one store, so every result must be the output for the old or the new value of each setting;
 // nothing may crash, and the chain must see every message exactly once.
 #include <atomic>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hostile.h"
-#include "options_dialog.h"
+#include "options_window.h"
 #include "text_gen.h"
 
 namespace hostile {
@@ -41,46 +41,29 @@ std::vector<Settings> Mixes() {
 std::string Show(const std::optional<std::string>& bytes) { return bytes ? Hex(*bytes, 0, 64) : "(unfiltered)"; }
 
 TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
-  if (!HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
+  if (!optionstest::HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
   Host& host = Host::Get();
   host.Reset();
-  InstallChainCapture();
   host.codePage = 1252;
-  StoreSettings(kA);
+  host.StoreSettings(kA);
   const HANDLE encrypted = host.AddContact(false);
   const HANDLE plain = host.AddContact(false);
   host.SetSetting(encrypted, "OTR", "Encrypted", kValueByte, 1);
   ASSERT_TRUE(host.LoadPlugin());
+  // The page lives on this thread, which applies while the senders run.
+  optionstest::OptionsWindow& window = optionstest::ProgramWindow();
+  std::string error;
+  ASSERT_TRUE(optionstest::OpenPluginPage(window, error)) << error;
 
   constexpr int kSenders = 4;
   constexpr int kMessagesEach = 300;
   constexpr int kAppliesAtLeast = 40;
   std::atomic<int> applies{0};
   std::atomic<int> sendersDone{0};
-  std::atomic<bool> pageReady{false}, pageFailed{false}, stop{false};
+  std::atomic<bool> stop{false};
   std::atomic<int> problems{0}, onlyOld{0}, onlyNew{0};
   std::mutex firstProblemMutex;
   std::string firstProblem;
-  Settings lastApplied = kA;
-
-  std::thread applier([&] {
-    OptionsDialog dialog;
-    if (!OpenOptionsPage(&dialog)) pageFailed = true;
-    pageReady = true;
-    if (pageFailed) return;
-    bool toNew = true;
-    while (!stop) {
-      lastApplied = toNew ? kB : kA;
-      CheckBoxesFor(dialog.page, lastApplied);
-      ApplyPage(dialog.page);
-      ++applies;
-      toNew = !toNew;
-      PumpMessages();
-      std::this_thread::yield();
-    }
-    CloseOptionsPage(&dialog);
-  });
-  while (!pageReady) std::this_thread::yield();
 
   auto report = [&](const std::string& what) {
     ++problems;
@@ -92,7 +75,7 @@ TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
                                                  u"<", u">", u"text ", u"\u00fc", u"\u65e5"};
   const std::vector<Settings> mixes = Mixes();
   std::vector<std::thread> senders;
-  for (int t = 0; t < kSenders && !pageFailed; ++t) {
+  for (int t = 0; t < kSenders; ++t) {
     senders.emplace_back([&, t] {
       std::mt19937 rng(6100 + t);
       std::uniform_int_distribution<int> pick(0, 5);
@@ -104,7 +87,7 @@ TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
         const std::u16string wide = RandomText(rng, fragments, 16);
         const std::string bytes =
             (flags & kFlagUtf8) ? testhost::Utf8Message(wide) : testhost::PairMessage(wide, 1252);
-        const Outcome outcome = Deliver(service, contact, flags, bytes);
+        const Delivery outcome = Deliver(service, contact, flags, bytes, Placement::Guarded);
         if (outcome.chainCalls != 1 || outcome.result != host.chainResult || !outcome.pointerRestored ||
             !outcome.entryUnchanged) {
           report("message " + Hex(bytes) + ": chain calls " + std::to_string(outcome.chainCalls) +
@@ -114,32 +97,41 @@ TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
         }
         bool allowed = false;
         for (const Settings& s : mixes) {
-          const std::optional<std::string> expected = Expected(service, flags, bytes, s, 1252, contact == encrypted);
-          if (outcome.bytes == expected.value_or(bytes) && outcome.chainSawEntry == !expected) allowed = true;
+          const std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, s, 1252, contact == encrypted);
+          if (outcome.call.bytes == expected.value_or(bytes) && outcome.chainSawEntry == !expected) allowed = true;
         }
-        const std::optional<std::string> old = Expected(service, flags, bytes, kA, 1252, contact == encrypted);
-        const std::optional<std::string> now = Expected(service, flags, bytes, kB, 1252, contact == encrypted);
+        const std::optional<std::string> old = ReferenceFilter(service, flags, bytes, kA, 1252, contact == encrypted);
+        const std::optional<std::string> now = ReferenceFilter(service, flags, bytes, kB, 1252, contact == encrypted);
         if (!allowed)
-          report(std::string(ServiceName(service)) + " message " + Hex(bytes) + " gave " + Hex(outcome.bytes) +
+          report(std::string(ServiceName(service)) + " message " + Hex(bytes) + " gave " + Hex(outcome.call.bytes) +
                  "; old settings give " + Show(old) + ", new ones " + Show(now));
         if (old != now) {
-          if (outcome.bytes == old.value_or(bytes)) ++onlyOld;
-          if (outcome.bytes == now.value_or(bytes)) ++onlyNew;
+          if (outcome.call.bytes == old.value_or(bytes)) ++onlyOld;
+          if (outcome.call.bytes == now.value_or(bytes)) ++onlyNew;
         }
         if (i % 50 == 0) host.ClearLog();
       }
       ++sendersDone;
     });
   }
+  // Apply from this thread's own message loop, alternating between the two settings.
+  Settings lastApplied = kA;
+  bool toNew = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (sendersDone < static_cast<int>(senders.size()) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const bool timedOut = sendersDone < static_cast<int>(senders.size());
+  while (sendersDone < kSenders && std::chrono::steady_clock::now() < deadline) {
+    lastApplied = toNew ? kB : kA;
+    optionstest::CheckBoxesFor(window, lastApplied);
+    optionstest::Apply(window);
+    ++applies;
+    toNew = !toNew;
+    optionstest::PumpMessages();
+    std::this_thread::yield();
+  }
+  const bool timedOut = sendersDone < kSenders;
   stop = true;
   for (std::thread& sender : senders) sender.join();
-  applier.join();
+  optionstest::ClosePage(window);
 
-  ASSERT_FALSE(pageFailed) << "the options page could not be created";
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(problems, 0) << "first: " << firstProblem;
   EXPECT_GE(applies, kAppliesAtLeast);
@@ -151,7 +143,6 @@ TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
   EXPECT_EQ(stored("HTML"), lastApplied.html ? 1u : 0u);
   EXPECT_EQ(stored("ApplyTo"), lastApplied.applyTo);
   host.UnloadPlugin();
-  host.chainAction = nullptr;
 }
 
 }  // namespace

@@ -22,9 +22,8 @@ class FaultsTest : public HostileTest {
     Host& host = Host::Get();
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
-    InstallChainCapture();
     host.codePage = langCodePage;
-    StoreSettings(settings);
+    Host::Get().StoreSettings(settings);
     contact_ = host.AddContact(false);
     ASSERT_TRUE(host.LoadPlugin(ProgramDir() + "velsum_faults.dll"));
     HMODULE dll = GetModuleHandleA("velsum_faults.dll");
@@ -49,10 +48,10 @@ class FaultsTest : public HostileTest {
   FaultCounts CheckWithFailure(Service service, DWORD flags, const std::string& bytes, long failAt, bool sticky) {
     const long liveBefore = Counts().live;
     arm_(failAt, sticky);
-    const Outcome outcome = Deliver(service, contact_, flags, bytes);
+    const Delivery outcome = Deliver(service, contact_, flags, bytes, Placement::Guarded);
     FaultCounts counts = Counts();
     arm_(0, 0);
-    std::optional<std::string> expected = Expected(service, flags, bytes, settings_, langCodePage_);
+    std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, settings_, langCodePage_);
     if (counts.failed > 0) expected.reset();
     ExpectDelivered(outcome, bytes, expected);
     EXPECT_EQ(counts.live, liveBefore) << "allocations left behind";
@@ -127,8 +126,8 @@ TEST_F(FaultsTest, CodePagesThePlatformDoesNotKnowOrThatAreUnusual) {
     // Where the code page cannot convert, the message went on unfiltered: the pair's ANSI part,
     // and the plain ANSI text on send (and with BBCodes on receive), need the language pack's.
     const bool usable = codePage == 0 || codePage == 65001 || codePage == 932;
-    EXPECT_EQ(Expected(Service::Send, 0, "<\0", kAllOn, codePage).has_value(), usable) << codePage;
-    EXPECT_EQ(Expected(Service::Recv, kFlagUnicodePair, testhost::PairMessage("", u"<b>"), kAllOn, codePage).has_value(),
+    EXPECT_EQ(ReferenceFilter(Service::Send, 0, "<\0", kAllOn, codePage).has_value(), usable) << codePage;
+    EXPECT_EQ(ReferenceFilter(Service::Recv, kFlagUnicodePair, testhost::PairMessage("", u"<b>"), kAllOn, codePage).has_value(),
               usable)
         << codePage;
   }
@@ -139,7 +138,7 @@ TEST_F(FaultsTest, ManyMessagesLeaveNothingAllocated) {
   const long before = Counts().live;
   for (int round = 0; round < 50; ++round)
     for (const Message& m : Messages()) {
-      const Outcome outcome = Deliver(m.service, contact_, m.flags, m.bytes);
+      const Delivery outcome = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
       ASSERT_EQ(outcome.chainCalls, 1);
       Host::Get().ClearLog();
     }

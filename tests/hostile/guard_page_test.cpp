@@ -14,6 +14,7 @@
 namespace hostile {
 namespace {
 
+using testhost::Encode;
 using testhost::Host;
 
 const Settings kAllOn{true, true, true, true, 1};
@@ -92,9 +93,8 @@ class GuardPageTest : public HostileTest {
     Host& host = Host::Get();
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
-    InstallChainCapture();
     host.codePage = GetACP();
-    StoreSettings(settings);
+    Host::Get().StoreSettings(settings);
     contact_ = host.AddContact(false);
     ASSERT_TRUE(host.LoadPlugin());
     settings_ = settings;
@@ -103,9 +103,9 @@ class GuardPageTest : public HostileTest {
   // One message through the service, checked against the reference filter.
   void Check(Service service, DWORD flags, const std::string& bytes) {
     SCOPED_TRACE(testing::Message() << ServiceName(service) << ", flags " << flags << ", message " << Hex(bytes, 0, 96));
-    const Outcome outcome = Deliver(service, contact_, flags, bytes);
-    ExpectDelivered(outcome, bytes, Expected(service, flags, bytes, settings_, GetACP()));
-    EXPECT_EQ(outcome.chainFlags, EffectiveFlags(service, flags));
+    const Delivery outcome = Deliver(service, contact_, flags, bytes, Placement::Guarded);
+    ExpectDelivered(outcome, bytes, ReferenceFilter(service, flags, bytes, settings_, GetACP()));
+    EXPECT_EQ(outcome.call.flags, EffectiveFlags(service, flags));
     Host::Get().ClearLog();
   }
 

@@ -3,7 +3,7 @@
 // the contact's "OTR" "Encrypted" value is judged by its first byte whatever type it is stored
 // as. (Absent "Encrypted" and flags read as on are covered by the plugin tests as well.)
 #include "hostile.h"
-#include "options_dialog.h"
+#include "options_window.h"
 
 namespace hostile {
 namespace {
@@ -14,18 +14,20 @@ class SettingsTest : public HostileTest {
  protected:
   void Load() {
     Host& host = Host::Get();
-    host.SetSetting(nullptr, "velsum", "FilterOrderFix", kValueByte, 2);
+    host.SetPluginSetting("FilterOrderFix", 2);
     contact_ = host.AddContact(false);
     ASSERT_TRUE(host.LoadPlugin());
   }
-  // The page's check boxes when it opens, then Apply without touching them.
+  // The page's check boxes when it opens, then Apply without touching them. The page is closed
+  // again before the plugin is unloaded.
   Settings OpenAndApply() {
-    OptionsDialog dialog;
-    EXPECT_TRUE(OpenOptionsPage(&dialog));
-    if (!dialog.page) return {};
-    const Settings shown = CheckedBoxes(dialog.page);
-    ApplyPage(dialog.page);
-    CloseOptionsPage(&dialog);
+    optionstest::OptionsWindow& window = optionstest::ProgramWindow();
+    std::string error;
+    EXPECT_TRUE(optionstest::OpenPluginPage(window, error)) << error;
+    if (!window.page) return {};
+    const Settings shown = optionstest::CheckedBoxes(window);
+    optionstest::Apply(window);
+    optionstest::ClosePage(window);
     return shown;
   }
   testhost::StoredValue Stored(const char* name) {
@@ -43,30 +45,25 @@ class SettingsTest : public HostileTest {
   HANDLE contact_ = nullptr;
 };
 
-bool operator==(const Settings& a, const Settings& b) {
-  return a.filterIn == b.filterIn && a.filterOut == b.filterOut && a.bbCodes == b.bbCodes && a.html == b.html &&
-         a.applyTo == b.applyTo;
-}
-
 TEST_F(SettingsTest, FlagStoredAsFiveReadsAsOneAndIsWrittenBackAsOne) {
-  if (!HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
+  if (!optionstest::HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
   Host& host = Host::Get();
-  for (const char* flag : {"FilterIn", "FilterOut", "BBCodes", "HTML"}) host.SetSetting(nullptr, "velsum", flag, kValueByte, 5);
-  host.SetSetting(nullptr, "velsum", "ApplyTo", kValueDword, 1);
+  for (const char* flag : {"FilterIn", "FilterOut", "BBCodes", "HTML"}) host.SetPluginSetting(flag, 5);
+  host.SetPluginSetting("ApplyTo", 1);
   Load();
   const Settings on{true, true, true, true, 1};
   // The filters take the flags as on: both conversions of each direction run.
   for (Service service : {Service::Recv, Service::Send}) {
     const std::string message = testhost::Utf8Message(u"<b>x</b> [i]y[/i]");
-    ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message), message,
-                    Expected(service, kFlagUtf8, message, on, 1252));
+    ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message, Placement::Guarded), message,
+                    ReferenceFilter(service, kFlagUtf8, message, on, 1252));
   }
   EXPECT_TRUE(OpenAndApply() == on) << "the page shows every flag checked";
   ExpectStored(on);
 }
 
 TEST_F(SettingsTest, EachAbsentSettingTakesItsDefault) {
-  if (!HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
+  if (!optionstest::HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
   struct Case {
     const char* name;
     std::vector<std::pair<const char*, DWORD>> stored;
@@ -85,9 +82,7 @@ TEST_F(SettingsTest, EachAbsentSettingTakesItsDefault) {
     Host& host = Host::Get();
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
-    InstallChainCapture();
-    for (auto [name, value] : c.stored)
-      host.SetSetting(nullptr, "velsum", name, std::string(name) == "ApplyTo" ? kValueDword : kValueByte, value);
+    for (auto [name, value] : c.stored) host.SetPluginSetting(name, value);
     Load();
     const Settings shown = OpenAndApply();
     EXPECT_TRUE(shown == c.shown) << "page shows FilterIn " << shown.filterIn << " FilterOut " << shown.filterOut
@@ -109,7 +104,7 @@ TEST_F(SettingsTest, OtrEncryptedIsJudgedByItsFirstByteWhateverItsType) {
       {"dword 0x10000", kValueDword, 0x10000, false}, {"dword 1", kValueDword, 1, true},
   };
   Host& host = Host::Get();
-  StoreSettings({true, true, false, false, 2});
+  Host::Get().StoreSettings({true, true, false, false, 2});
   Load();
   const std::string message = testhost::Utf8Message(u"<b>x</b>");
   for (const Case& c : cases) {
@@ -117,9 +112,9 @@ TEST_F(SettingsTest, OtrEncryptedIsJudgedByItsFirstByteWhateverItsType) {
     host.SetSetting(contact_, "OTR", "Encrypted", c.type, c.value);
     for (Service service : {Service::Recv, Service::Send, Service::SendW}) {
       const std::optional<std::string> expected =
-          Expected(service, kFlagUtf8, message, {true, true, false, false, 2}, 1252, c.encrypted);
+          ReferenceFilter(service, kFlagUtf8, message, {true, true, false, false, 2}, 1252, c.encrypted);
       EXPECT_EQ(expected.has_value(), c.encrypted);
-      ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message), message, expected);
+      ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message, Placement::Guarded), message, expected);
     }
   }
 }

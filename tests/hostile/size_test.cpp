@@ -46,10 +46,9 @@ Parts PartsOf(DWORD flags, const std::string& message) {
 TEST(SizeTest, SixteenMebibyteMessagesInEachDirectionAndLayout) {
   Host& host = Host::Get();
   host.Reset();
-  InstallChainCapture();
   host.codePage = GetACP();
   const Settings settings{true, true, true, true, 1};
-  StoreSettings(settings);
+  Host::Get().StoreSettings(settings);
   HANDLE contact = host.AddContact(false);
   ASSERT_TRUE(host.LoadPlugin());
 
@@ -60,9 +59,9 @@ TEST(SizeTest, SixteenMebibyteMessagesInEachDirectionAndLayout) {
     const std::u16string& piece = service == Service::Recv ? incoming : outgoing;
     for (DWORD flags : {kFlagUtf8, kFlagUnicodePair, DWORD(0)}) {
       SCOPED_TRACE(testing::Message() << ServiceName(service) << ", flags " << flags);
-      const std::optional<std::string> one = Expected(service, flags, MessageIn(flags, piece), settings, GetACP());
+      const std::optional<std::string> one = ReferenceFilter(service, flags, MessageIn(flags, piece), settings, GetACP());
       const std::optional<std::string> three =
-          Expected(service, flags, MessageIn(flags, Repeat(piece, 3)), settings, GetACP());
+          ReferenceFilter(service, flags, MessageIn(flags, Repeat(piece, 3)), settings, GetACP());
       ASSERT_TRUE(one && three);
       const Parts part = PartsOf(flags, *one);
       const Parts parts3 = PartsOf(flags, *three);
@@ -78,12 +77,11 @@ TEST(SizeTest, SixteenMebibyteMessagesInEachDirectionAndLayout) {
       }
       const std::string message = MessageIn(flags, Repeat(piece, times));
       ASSERT_GE(message.size(), kSize);
-      ExpectDelivered(Deliver(service, contact, flags, message), message, expected);
+      ExpectDelivered(Deliver(service, contact, flags, message, Placement::Guarded), message, expected);
       host.ClearLog();
     }
   }
   host.UnloadPlugin();
-  host.chainAction = nullptr;
 }
 
 }  // namespace

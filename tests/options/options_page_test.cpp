@@ -1,6 +1,10 @@
 // The options page of velsum.dll in a real window: the host's Options dialog is played by a
 // top-level window that creates the page from the DLL's own dialog resource, and the page is
 // driven through its real check boxes. Needs an X display (Wine draws the windows on it).
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,14 +23,12 @@ using Lines = std::vector<std::string>;
 using Sent = std::vector<ParentMessage>;
 
 // PSM_CHANGED, which asks the host to enable its Apply button.
-constexpr UINT kPropSheetChanged = 0x468;
-const ParentMessage kChanged{kPropSheetChanged, 0, 0};
-// Notification codes: the property sheet's and the common controls' click.
-constexpr int kPsnSetActive = -200, kPsnKillActive = -201, kPsnApply = -202, kPsnReset = -203, kNmClick = -2;
+const ParentMessage kChanged{PSM_CHANGED, 0, 0};
 
 // The six boxes, top to bottom as the page shows them.
-constexpr int kAllContacts = 1004, kOtrSessions = 1005, kRemoveHtml = 1006, kHtmlToBBCodes = 1001,
-              kEncodeHtml = 1003, kBBCodesToHtml = 1002;
+constexpr int kAllContacts = optionstest::kBoxAllContacts, kOtrSessions = optionstest::kBoxOtrSessions,
+              kRemoveHtml = optionstest::kBoxRemoveHtml, kHtmlToBBCodes = optionstest::kBoxBBCodes,
+              kEncodeHtml = optionstest::kBoxEncodeHtml, kBBCodesToHtml = optionstest::kBoxHtml;
 constexpr int kBoxes[] = {kAllContacts, kOtrSessions, kRemoveHtml, kHtmlToBBCodes, kEncodeHtml, kBBCodesToHtml};
 
 // What "LangPack/TranslateDialog" was handed, captured on the way into the host.
@@ -39,13 +41,6 @@ INT_PTR InterceptCallService(const char* name, WPARAM wParam, LPARAM lParam) {
   return g_hostCallService(name, wParam, lParam);
 }
 
-// One Options window for the whole program; each test opens a new page in it, as the host does
-// each time the dialog is opened.
-OptionsWindow& SharedWindow() {
-  static OptionsWindow window;
-  return window;
-}
-
 class OptionsPageTest : public PluginTest {
  protected:
   void TearDown() override {
@@ -56,22 +51,16 @@ class OptionsPageTest : public PluginTest {
   }
 
   // Loads the plugin with the stored settings, lets it add its page and opens the page as the
-  // host's Options dialog does. The log is cleared afterwards.
+  // host's Options dialog does. Only what opening did stays in the log.
   void Open(const std::vector<StoredSetting>& settings = {}) {
     Host& host = Host::Get();
-    for (const StoredSetting& s : settings)
-      host.SetSetting(nullptr, "velsum", s.name, std::string(s.name) == "ApplyTo" ? kValueDword : kValueByte, s.value);
+    for (const StoredSetting& s : settings) host.SetPluginSetting(s.name, s.value);
     ASSERT_NO_FATAL_FAILURE(Start());
     g_translateRequests.clear();
     g_hostCallService = host.link.CallService;
     host.link.CallService = InterceptCallService;
-    host.NotifyEvent(kEvtOptionsInitialise, 0x5150, 0);
-    ASSERT_TRUE(host.lastOptionsPage) << "no page was added on Opt/Initialise";
-    host.ClearLog();
     std::string error;
-    const bool opened = window_.frame ? optionstest::ReopenPage(*host.lastOptionsPage, window_, error)
-                                      : optionstest::OpenOptionsWindow(*host.lastOptionsPage, window_, error);
-    ASSERT_TRUE(opened) << error;
+    ASSERT_TRUE(optionstest::OpenPluginPage(window_, error)) << error;
   }
 
   HWND Box(int id) { return GetDlgItem(window_.page, id); }
@@ -96,14 +85,6 @@ class OptionsPageTest : public PluginTest {
     return state;
   }
 
-  void Notify(UINT_PTR sender, int code) {
-    NMHDR header{};
-    header.hwndFrom = window_.frame;
-    header.idFrom = sender;
-    header.code = static_cast<UINT>(code);
-    SendMessageA(window_.page, WM_NOTIFY, sender, reinterpret_cast<LPARAM>(&header));
-  }
-
   Lines Writes() {
     Lines writes;
     for (const std::string& line : Host::Get().Log())
@@ -111,7 +92,9 @@ class OptionsPageTest : public PluginTest {
     return writes;
   }
 
-  OptionsWindow& window_ = SharedWindow();
+  // Each test opens a new page in the program's one Options window, as the host does each time
+  // the dialog is opened.
+  OptionsWindow& window_ = optionstest::ProgramWindow();
 };
 
 Lines ExpectedWrites(int filterIn, int filterOut, int bbcodes, int html, DWORD applyTo) {
@@ -123,7 +106,7 @@ Lines ExpectedWrites(int filterIn, int filterOut, int bbcodes, int html, DWORD a
 
 TEST_F(OptionsPageTest, OpensTranslatedFromTheRecordWithoutTouchingTheDatabase) {
   Open();
-  EXPECT_EQ(Host::Get().Log(), Lines{"LangPack/TranslateDialog size=16 flags=0 none"});
+  EXPECT_EQ(Host::Get().Log(), (Lines{"Opt/AddPage 5150", "LangPack/TranslateDialog size=16 flags=0 none"}));
   ASSERT_EQ(g_translateRequests.size(), 1u);
   TranslateDialogRequest request;
   std::memcpy(&request, g_translateRequests[0].data(), sizeof request);
@@ -199,7 +182,7 @@ TEST_F(OptionsPageTest, ClicksFollowTheEnablingRulesAndApplySavesWhatTheBoxesSho
     EXPECT_EQ(window_.received, Sent(c.clicks.size(), kChanged));
     EXPECT_EQ(IsWindowEnabled(window_.apply) != FALSE, !c.clicks.empty());
     EXPECT_TRUE(Writes().empty()) << "saved before Apply";
-    Notify(0, kPsnApply);
+    optionstest::Apply(window_);
     EXPECT_EQ(Writes(), c.saved);
     EXPECT_EQ(State(), c.state) << "Apply changed the page";
   }
@@ -247,19 +230,19 @@ TEST_F(OptionsPageTest, OtherNotificationsAndSendersSaveNothing) {
   ASSERT_NO_FATAL_FAILURE(Click(kAllContacts));
   struct Notification {
     UINT_PTR sender;
-    int code;
+    UINT code;
   };
-  const Notification ignored[] = {{0, kPsnSetActive}, {0, kPsnKillActive}, {0, kPsnReset}, {0, 202},
-                                  {0, kNmClick},      {1, kPsnApply},      {kAllContacts, kPsnApply},
-                                  {0xFFFF, kPsnApply}};
-  for (const Notification& n : ignored) Notify(n.sender, n.code);
+  const Notification ignored[] = {{0, PSN_SETACTIVE}, {0, PSN_KILLACTIVE}, {0, PSN_RESET}, {0, 202},
+                                  {0, NM_CLICK},      {1, PSN_APPLY},      {kAllContacts, PSN_APPLY},
+                                  {0xFFFF, PSN_APPLY}};
+  for (const Notification& n : ignored) optionstest::Notify(window_, n.sender, n.code);
   EXPECT_TRUE(Writes().empty());
   // The record is unchanged too: incoming messages are still filtered for every contact.
-  EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
+  EXPECT_EQ(Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
   // Closing the dialog without Apply changes nothing either.
   optionstest::ClosePage(window_);
   EXPECT_TRUE(Writes().empty());
-  EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
+  EXPECT_EQ(Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).call.bytes, Utf8Message(u"x"));
 }
 
 TEST_F(OptionsPageTest, TheFiltersUseTheAppliedSettingsOnTheirNextMessage) {
@@ -286,14 +269,13 @@ TEST_F(OptionsPageTest, TheFiltersUseTheAppliedSettingsOnTheirNextMessage) {
     ASSERT_NO_FATAL_FAILURE(Open(c.stored));
     auto deliver = [&] {
       const std::string text = Utf8Message(Wide(c.input));
-      Delivery d = c.incoming ? Receive(Contact(), kFlagUtf8, text)
-                              : Send("velsumFilter/SendMsg", Contact(), kFlagUtf8, text);
+      Delivery d = Deliver(c.incoming ? Service::Recv : Service::Send, Contact(), kFlagUtf8, text);
       EXPECT_EQ(d.chainCalls, 1);
       return d.call.bytes;
     };
     for (int id : c.clicks) ASSERT_NO_FATAL_FAILURE(Click(id));
     EXPECT_EQ(deliver(), Utf8Message(Wide(c.before))) << "the record changed before Apply";
-    Notify(0, kPsnApply);
+    optionstest::Apply(window_);
     EXPECT_EQ(deliver(), Utf8Message(Wide(c.after)));
   }
 }
@@ -303,8 +285,7 @@ TEST_F(OptionsPageTest, TheFiltersUseTheAppliedSettingsOnTheirNextMessage) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
+  if (!optionstest::HaveDisplay()) {
     std::fprintf(stderr,
                  "options tests: DISPLAY is not set. They open real windows and need an X display "
                  "(scripts/test.sh starts Xvfb and exports DISPLAY).\n");

@@ -24,14 +24,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "options_show: cannot load velsum.dll\n");
     return 1;
   }
-  host.NotifyEvent(kEvtOptionsInitialise, 0, 0);
-  if (!host.lastOptionsPage) {
-    std::fprintf(stderr, "options_show: the plugin added no options page\n");
-    return 1;
-  }
   optionstest::OptionsWindow window;
   std::string error;
-  if (!optionstest::OpenOptionsWindow(*host.lastOptionsPage, window, error)) {
+  if (!optionstest::OpenPluginPage(window, error)) {
     std::fprintf(stderr, "options_show: %s\n", error.c_str());
     return 1;
   }

@@ -3,27 +3,17 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace optionstest {
 namespace {
 
 constexpr char kFrameClass[] = "VelsumOptionsFrame";
-constexpr UINT kPropSheetChanged = 0x468;  // PSM_CHANGED
-constexpr int kPropSheetApply = -202;      // PSN_APPLY
-constexpr int kApplyId = 0x3021;           // the Apply button of a property sheet
+constexpr int kApplyId = 0x3021;  // the Apply button of a property sheet
 constexpr int kMargin = 7;
 constexpr int kTreeWidth = 150;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
-
-// The host tells the page to apply with a notification from sender 0.
-void SendApply(HWND page) {
-  NMHDR header{};
-  header.hwndFrom = GetParent(page);
-  header.idFrom = 0;
-  header.code = static_cast<UINT>(kPropSheetApply);
-  SendMessageA(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-}
 
 LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -33,13 +23,13 @@ LRESULT CALLBACK FrameProc(HWND frame, UINT message, WPARAM wParam, LPARAM lPara
   auto* window = reinterpret_cast<OptionsWindow*>(GetWindowLongPtrA(frame, GWLP_USERDATA));
   if (window && message >= WM_USER && message <= 0x7FFF) {
     window->received.push_back({message, wParam, lParam});
-    if (message == kPropSheetChanged && window->apply) EnableWindow(window->apply, TRUE);
+    if (message == PSM_CHANGED && window->apply) EnableWindow(window->apply, TRUE);
     return 0;
   }
   if (window && message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && window->page) {
     const int id = LOWORD(wParam);
     if (id == IDOK || id == kApplyId) {
-      SendApply(window->page);
+      Apply(*window);
       EnableWindow(window->apply, FALSE);
     }
     if (id == IDOK || id == IDCANCEL) PostQuitMessage(0);
@@ -96,7 +86,29 @@ void ShowPage(OptionsWindow& window) {
                SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+void Check(const OptionsWindow& window, int id, bool on) {
+  CheckDlgButton(window.page, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+bool Checked(const OptionsWindow& window, int id) { return IsDlgButtonChecked(window.page, id) == BST_CHECKED; }
+
 }  // namespace
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+bool OpenPluginPage(OptionsWindow& window, std::string& error) {
+  testhost::Host& host = testhost::Host::Get();
+  host.lastOptionsPage.reset();
+  host.NotifyEvent(kEvtOptionsInitialise, kOptionsAddInfo, 0);
+  if (!host.lastOptionsPage) {
+    error = "the plugin added no page on Opt/Initialise";
+    return false;
+  }
+  return window.frame ? ReopenPage(*host.lastOptionsPage, window, error)
+                      : OpenOptionsWindow(*host.lastOptionsPage, window, error);
+}
 
 bool OpenOptionsWindow(const OptionsPage& page, OptionsWindow& window, std::string& error) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
@@ -183,6 +195,11 @@ void ClosePage(OptionsWindow& window) {
   PumpMessages();
 }
 
+OptionsWindow& ProgramWindow() {
+  static OptionsWindow window;
+  return window;
+}
+
 void CloseOptionsWindow(OptionsWindow& window) {
   if (window.frame) {
     SetWindowLongPtrA(window.frame, GWLP_USERDATA, 0);
@@ -191,6 +208,35 @@ void CloseOptionsWindow(OptionsWindow& window) {
   window = OptionsWindow{};
   PumpMessages();
 }
+
+void CheckBoxesFor(const OptionsWindow& window, const testhost::Settings& s) {
+  Check(window, kBoxRemoveHtml, s.filterIn);
+  Check(window, kBoxBBCodes, s.bbCodes);
+  Check(window, kBoxEncodeHtml, s.filterOut);
+  Check(window, kBoxHtml, s.html);
+  Check(window, kBoxAllContacts, (s.applyTo & 1) != 0);
+  Check(window, kBoxOtrSessions, (s.applyTo & 2) != 0);
+}
+
+testhost::Settings CheckedBoxes(const OptionsWindow& window) {
+  testhost::Settings s;
+  s.filterIn = Checked(window, kBoxRemoveHtml);
+  s.bbCodes = Checked(window, kBoxBBCodes);
+  s.filterOut = Checked(window, kBoxEncodeHtml);
+  s.html = Checked(window, kBoxHtml);
+  s.applyTo = (Checked(window, kBoxAllContacts) ? 1u : 0u) | (Checked(window, kBoxOtrSessions) ? 2u : 0u);
+  return s;
+}
+
+void Notify(const OptionsWindow& window, UINT_PTR sender, UINT code) {
+  NMHDR header{};
+  header.hwndFrom = window.frame;
+  header.idFrom = sender;
+  header.code = code;
+  SendMessageA(window.page, WM_NOTIFY, sender, reinterpret_cast<LPARAM>(&header));
+}
+
+void Apply(const OptionsWindow& window) { Notify(window, 0, PSN_APPLY); }
 
 void PumpMessages() {
   MSG message;

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "plugin_fixture.h"
+#include "reference.h"
 
 namespace testhost {
 namespace {
 
-constexpr char kRecv[] = "velsumFilter/RecvMessage";
-constexpr char kSend[] = "velsumFilter/SendMsg";
-constexpr char kSendW[] = "velsumFilter/SendMsgW";
+const char* const kRecv = ServiceName(Service::Recv);
+const char* const kSend = ServiceName(Service::Send);
 
 // Every delivery must reach the chain once, with the filter's wParam and the chain's result
 // returned, the entry text untouched and its pointer back in the record.
@@ -57,9 +57,9 @@ TEST_F(ReceiveTest, LayoutsByteForByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.flags == 0 && GetACP() != 1252) continue;  // plain ANSI is read in the system code page
-    Delivery d = Receive(Contact(), c.flags, c.input);
+    Delivery d = Deliver(Service::Recv, Contact(), c.flags, c.input);
     ExpectSoundDelivery(d);
-    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected));
+    EXPECT_EQ(Hex(d.call.bytes), Hex(c.expected));
     EXPECT_EQ(d.call.flags, c.flags) << "the flags word is not changed";
   }
 }
@@ -67,15 +67,15 @@ TEST_F(ReceiveTest, LayoutsByteForByte) {
 TEST_F(ReceiveTest, DoubleByteLanguagePackCodePageWritesBothBytes) {
   Host::Get().codePage = 932;
   Start();
-  Delivery d = Receive(Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
+  Delivery d = Deliver(Service::Recv, Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
   ExpectSoundDelivery(d);
-  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(PairMessage("\x93\xFA\x96\x7B", Wide("日本"))));
+  EXPECT_EQ(Hex(d.call.bytes), Hex(PairMessage("\x93\xFA\x96\x7B", Wide("日本"))));
 }
 
 TEST_F(ReceiveTest, MessageInScopeAlwaysTravelsInANewText) {
   Start();
   const std::string plain = Utf8Message(u"nothing to remove");
-  Delivery d = Receive(Contact(), kFlagUtf8, plain);
+  Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, plain);
   ExpectSoundDelivery(d);
   EXPECT_EQ(d.call.bytes, plain);
   EXPECT_FALSE(d.chainSawEntry) << "the chain sees a text of the filter's own";
@@ -85,7 +85,7 @@ TEST_F(ReceiveTest, PointerRestoredAfterAModuleFurtherDownReplacesIt) {
   Start();
   static char other[] = "replaced";
   Host::Get().chainAction = [](ChainRecord* record) { reinterpret_cast<RecvEvent*>(record->lParam)->text = other; };
-  Delivery d = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
   ExpectSoundDelivery(d);
   Host::Get().chainAction = nullptr;
 }
@@ -111,7 +111,7 @@ TEST_F(ReceiveTest, ScopeRule) {
     Start({{"FilterIn", c.filterIn}, {"ApplyTo", c.applyTo}});
     if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
     const std::string input = Utf8Message(u"<b>x</b>");
-    Delivery d = Receive(Contact(), kFlagUtf8, input);
+    Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, input);
     ExpectSoundDelivery(d);
     EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"x") : input);
     EXPECT_EQ(d.chainSawEntry, !c.filtered);
@@ -122,7 +122,7 @@ TEST_F(ReceiveTest, ScopeRule) {
 
 TEST_F(ReceiveTest, OutOfScopeTheChainGetsTheUntouchedRecord) {
   Start({{"FilterIn", 0}});
-  Delivery d = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"), 0x1234);
+  Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"), Placement::Heap, 0x1234);
   EXPECT_EQ(d.chainCalls, 1);
   EXPECT_EQ(d.call.wParam, 0x1234u);
   EXPECT_TRUE(d.pointerRestored);
@@ -135,7 +135,7 @@ TEST_F(ReceiveTest, ChainResultIsReturnedWhateverItIs) {
   Start();
   for (INT_PTR result : {INT_PTR(0), INT_PTR(1), INT_PTR(-1), INT_PTR(0x7FFFFFFF)}) {
     Host::Get().chainResult = result;
-    EXPECT_EQ(Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).result, result);
+    EXPECT_EQ(Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>")).result, result);
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(ReceiveTest, TextThatCannotBeMadeGoesOnUnfiltered) {
   Host::Get().codePage = 12345;
   Start();
   const std::string pair = PairMessage("<b>x</b>", u"<b>x</b>");
-  Delivery d = Receive(Contact(), kFlagUnicodePair, pair);
+  Delivery d = Deliver(Service::Recv, Contact(), kFlagUnicodePair, pair);
   ExpectSoundDelivery(d);
   EXPECT_EQ(d.call.bytes, pair);
   EXPECT_TRUE(d.chainSawEntry);
@@ -159,7 +159,7 @@ TEST_F(ReceiveTest, TextThatCannotBeMadeGoesOnUnfiltered) {
 TEST_F(SendTest, FilterOutOffPassesTheRecordOn) {
   Start();
   const std::string input = PairMessage("<b>x</b>", u"<b>x</b>");
-  Delivery d = Send(kSend, Contact(), kFlagUnicodePair, input);
+  Delivery d = Deliver(Service::Send, Contact(), kFlagUnicodePair, input);
   ExpectSoundDelivery(d);
   EXPECT_EQ(d.call.bytes, input);
   EXPECT_EQ(d.flagsAfter, kFlagUnicodePair);
@@ -176,7 +176,7 @@ TEST_F(SendTest, SendMsgWMarksEveryMessageWithoutUtf8AsAPair) {
     for (Case c : {Case{0, 2}, Case{2, 2}, Case{8, 8}, Case{10, 10}, Case{0x100, 0x102}}) {
       SCOPED_TRACE(testing::Message() << "FilterOut " << filterOut << ", flags " << c.before);
       const std::string input = (c.after & kFlagUtf8) ? Utf8Message(u"a>b") : PairMessage("a>b", u"a>b");
-      Delivery d = Send(kSendW, Contact(), c.before, input);
+      Delivery d = Deliver(Service::SendW, Contact(), c.before, input);
       ExpectSoundDelivery(d);
       EXPECT_EQ(d.call.flags, c.after) << "the chain sees the new flags";
       EXPECT_EQ(d.flagsAfter, c.after) << "and they stay after the call";
@@ -190,38 +190,38 @@ TEST_F(SendTest, SendMsgWMarksEveryMessageWithoutUtf8AsAPair) {
 TEST_F(SendTest, LayoutsByteForByte) {
   struct Case {
     const char* name;
-    const char* service;
+    Service service;
     DWORD flags;
     std::string input, expected;
   };
   const Case cases[] = {
-      {"UTF-8", kSend, kFlagUtf8, Utf8Message(u"x < y"), Utf8Message(u"x &lt; y")},
-      {"UTF-8, non-ASCII", kSend, kFlagUtf8, Utf8Message(Wide("Grüße <3")), Utf8Message(Wide("Grüße &lt;3"))},
-      {"pair, UTF-16 at offset 7", kSend, kFlagUnicodePair, PairMessage("a>b", u"a>b"),
+      {"UTF-8", Service::Send, kFlagUtf8, Utf8Message(u"x < y"), Utf8Message(u"x &lt; y")},
+      {"UTF-8, non-ASCII", Service::Send, kFlagUtf8, Utf8Message(Wide("Grüße <3")), Utf8Message(Wide("Grüße &lt;3"))},
+      {"pair, UTF-16 at offset 7", Service::Send, kFlagUnicodePair, PairMessage("a>b", u"a>b"),
        Bytes({'a', '&', 'g', 't', ';', 'b', 0, 'a', 0, '&', 0, 'g', 0, 't', 0, ';', 0, 'b', 0, 0, 0})},
-      {"pair through SendMsgW with flags 0", kSendW, 0, PairMessage("1<2", u"1<2"), PairMessage("1&lt;2", u"1&lt;2")},
-      {"pair made from its UTF-16 part alone", kSend, kFlagUnicodePair, PairMessage("zzz", u"<"), PairMessage("&lt;", u"&lt;")},
-      {"ANSI in the language pack's code page", kSend, 0, AnsiMessage(u"1<2", 1252), AnsiMessage(u"1&lt;2", 1252)},
-      {"ANSI keeps what the code page defines", kSend, 0, AnsiMessage(Wide("é<ü"), 1252), AnsiMessage(Wide("é&lt;ü"), 1252)},
-      {"entities stay as typed", kSend, kFlagUtf8, Utf8Message(u"&lt; & &amp;"), Utf8Message(u"&lt; & &amp;")},
-      {"empty pair", kSend, kFlagUnicodePair, Bytes({0, 0, 0}), Bytes({0, 0, 0})},
-      {"empty UTF-8", kSend, kFlagUtf8, Bytes({0}), Bytes({0})},
+      {"pair through SendMsgW with flags 0", Service::SendW, 0, PairMessage("1<2", u"1<2"), PairMessage("1&lt;2", u"1&lt;2")},
+      {"pair made from its UTF-16 part alone", Service::Send, kFlagUnicodePair, PairMessage("zzz", u"<"), PairMessage("&lt;", u"&lt;")},
+      {"ANSI in the language pack's code page", Service::Send, 0, AnsiMessage(u"1<2", 1252), AnsiMessage(u"1&lt;2", 1252)},
+      {"ANSI keeps what the code page defines", Service::Send, 0, AnsiMessage(Wide("é<ü"), 1252), AnsiMessage(Wide("é&lt;ü"), 1252)},
+      {"entities stay as typed", Service::Send, kFlagUtf8, Utf8Message(u"&lt; & &amp;"), Utf8Message(u"&lt; & &amp;")},
+      {"empty pair", Service::Send, kFlagUnicodePair, Bytes({0, 0, 0}), Bytes({0, 0, 0})},
+      {"empty UTF-8", Service::Send, kFlagUtf8, Bytes({0}), Bytes({0})},
   };
   Start({{"FilterOut", 1}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Delivery d = Send(c.service, Contact(), c.flags, c.input);
+    Delivery d = Deliver(c.service, Contact(), c.flags, c.input);
     ExpectSoundDelivery(d);
-    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected));
+    EXPECT_EQ(Hex(d.call.bytes), Hex(c.expected));
   }
 }
 
 TEST_F(SendTest, AnsiLayoutUsesTheLanguagePackCodePage) {
   Host::Get().codePage = 932;
   Start({{"FilterOut", 1}});
-  Delivery d = Send(kSend, Contact(), 0, AnsiMessage(Wide("日<本"), 932));
+  Delivery d = Deliver(Service::Send, Contact(), 0, AnsiMessage(Wide("日<本"), 932));
   ExpectSoundDelivery(d);
-  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(AnsiMessage(Wide("日&lt;本"), 932)));
+  EXPECT_EQ(Hex(d.call.bytes), Hex(AnsiMessage(Wide("日&lt;本"), 932)));
 }
 
 TEST_F(SendTest, ScopeRule) {
@@ -243,11 +243,11 @@ TEST_F(SendTest, ScopeRule) {
     host.Reset();
     Start({{"FilterOut", c.filterOut}, {"ApplyTo", c.applyTo}});
     if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
-    for (const char* service : {kSend, kSendW}) {
+    for (Service service : {Service::Send, Service::SendW}) {
       const std::string input = Utf8Message(u"<b>");
-      Delivery d = Send(service, Contact(), kFlagUtf8, input);
+      Delivery d = Deliver(service, Contact(), kFlagUtf8, input);
       ExpectSoundDelivery(d);
-      EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"&lt;b&gt;") : input) << service;
+      EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"&lt;b&gt;") : input) << ServiceName(service);
     }
     EXPECT_EQ(AskedForOtr(), c.asksOtr);
     host.UnloadPlugin();
@@ -259,7 +259,7 @@ TEST_F(SendTest, PointerRestoredAndNewTextEvenWithoutBrackets) {
   static char other[] = "other";
   Host::Get().chainAction = [](ChainRecord* record) { record->lParam = reinterpret_cast<LPARAM>(other); };
   const std::string input = Utf8Message(u"plain");
-  Delivery d = Send(kSend, Contact(), kFlagUtf8, input);
+  Delivery d = Deliver(Service::Send, Contact(), kFlagUtf8, input);
   ExpectSoundDelivery(d);
   EXPECT_EQ(d.call.bytes, input);
   EXPECT_FALSE(d.chainSawEntry);
@@ -271,13 +271,63 @@ TEST_F(SendTest, TextThatCannotBeMadeGoesOnUnfiltered) {
   Start({{"FilterOut", 1}});
   for (DWORD flags : {DWORD(0), kFlagUnicodePair}) {
     const std::string input = flags ? PairMessage("<", u"<") : AnsiMessage(u"<", 1252);
-    Delivery d = Send(kSend, Contact(), flags, input);
+    Delivery d = Deliver(Service::Send, Contact(), flags, input);
     ExpectSoundDelivery(d);
     EXPECT_EQ(d.call.bytes, input);
   }
   ChainRecord record{Contact(), nullptr, kFlagUtf8, 0};
   EXPECT_EQ(Host::Get().CallService(kSend, 1, reinterpret_cast<LPARAM>(&record)), Host::Get().chainResult);
   EXPECT_EQ(record.lParam, 0);
+}
+
+// Every service, layout and both sets of conversions, with language packs 1252 and 932 under the
+// run's system code page, against the reference filter chain: texts with characters that only
+// one of the code pages has, plain ANSI in the code page the direction reads and in the other.
+TEST_F(PluginTest, EveryLayoutAndCodePageAgreesWithTheReference) {
+  const std::u16string texts[] = {
+      Wide("<b>Grüße</b> &amp; [i]dir[/i] 1<2"),
+      Wide("<i>日本</i> [b]ゾ[/b] &lt;表<br>"),
+      Wide("café <a href=\"x.html\">é</a> [url=y]ü[/url] <font color=red>r</font> [color=red]c[/color]"),
+      u"",
+  };
+  const Settings basic{true, true, false, false, 1}, formatting{true, true, true, true, 1};
+  for (unsigned languagePack : {1252u, 932u}) {
+    for (const Settings& settings : {basic, formatting}) {
+      Host& host = Host::Get();
+      if (host.Loaded()) host.UnloadPlugin();
+      host.Reset();
+      host.codePage = languagePack;
+      host.StoreSettings(settings);
+      const HANDLE contact = host.AddContact(false);
+      ASSERT_TRUE(host.LoadPlugin());
+      for (Service service : {Service::Recv, Service::Send, Service::SendW}) {
+        const unsigned reads = service == Service::Recv ? GetACP() : languagePack;
+        const unsigned other = reads == 932 ? 1252 : 932;
+        for (const std::u16string& text : texts) {
+          const std::pair<DWORD, std::string> messages[] = {
+              {kFlagUtf8, Utf8Message(text)},
+              {kFlagUnicodePair, PairMessage(text, languagePack)},
+              {0, AnsiMessage(text, reads)},
+              {0, AnsiMessage(text, other)},
+          };
+          for (const auto& [flags, bytes] : messages) {
+            // SendMsgW is handed Unicode pairs or UTF-8 only: it marks the rest as pairs.
+            if (service == Service::SendW && flags == 0) continue;
+            SCOPED_TRACE(testing::Message() << ServiceName(service) << ", language pack " << languagePack
+                                            << ", BBCodes and HTML " << settings.bbCodes << ", flags " << flags
+                                            << ", message " << Hex(bytes));
+            const std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, settings, languagePack);
+            const Delivery d = Deliver(service, contact, flags, bytes);
+            ExpectSoundDelivery(d);
+            EXPECT_EQ(Hex(d.call.bytes), Hex(expected.value_or(bytes)));
+            EXPECT_EQ(d.chainSawEntry, !expected);
+            EXPECT_EQ(d.call.flags, EffectiveFlags(service, flags));
+          }
+        }
+      }
+      host.ClearLog();
+    }
+  }
 }
 
 }  // namespace

@@ -44,35 +44,41 @@ TEST_F(FormattingTest, IncomingFormattingSurvivesAsBBCodes) {
   for (const Layouts& layout : kLayouts) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << layout.name << ": " << Utf8(c.input));
-      Delivery d = Receive(Contact(), layout.flags, InLayout(layout.flags, c.input));
+      Delivery d = Deliver(Service::Recv, Contact(), layout.flags, InLayout(layout.flags, c.input));
       EXPECT_EQ(d.chainCalls, 1);
       EXPECT_TRUE(d.pointerRestored);
       EXPECT_TRUE(d.entryUnchanged);
-      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+      EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
     }
   }
 }
 
-TEST_F(FormattingTest, BBCodesSettingAndScope) {
+// BBCodes acts only on incoming messages in scope, HTML only on outgoing ones.
+TEST_F(FormattingTest, FormattingSettingsAndScope) {
   struct Case {
     const char* name;
+    Service service;
     std::initializer_list<StoredSetting> settings;
-    std::u16string expected;
+    std::u16string input, expected;
   };
-  const std::u16string input = u"<b>Hi</b>";
+  const std::u16string in = u"<b>Hi</b>", out = u"[b]x[/b] <";
   const Case cases[] = {
-      {"BBCodes off", {{"BBCodes", 0}}, u"Hi"},
-      {"BBCodes on", {{"BBCodes", 1}}, u"[b]Hi[/b]"},
-      {"BBCodes on without FilterIn", {{"BBCodes", 1}, {"FilterIn", 0}}, input},
-      {"BBCodes on, out of scope", {{"BBCodes", 1}, {"ApplyTo", 0}}, input},
+      {"BBCodes off", Service::Recv, {{"BBCodes", 0}}, in, u"Hi"},
+      {"BBCodes on", Service::Recv, {{"BBCodes", 1}}, in, u"[b]Hi[/b]"},
+      {"BBCodes on without FilterIn", Service::Recv, {{"BBCodes", 1}, {"FilterIn", 0}}, in, in},
+      {"BBCodes on, out of scope", Service::Recv, {{"BBCodes", 1}, {"ApplyTo", 0}}, in, in},
+      {"HTML off", Service::Send, {{"FilterOut", 1}, {"HTML", 0}}, out, u"[b]x[/b] &lt;"},
+      {"HTML on", Service::Send, {{"FilterOut", 1}, {"HTML", 1}}, out, u"<b>x</b> &lt;"},
+      {"HTML on without FilterOut", Service::Send, {{"FilterOut", 0}, {"HTML", 1}}, out, out},
+      {"HTML on, OTR scope, not encrypted", Service::Send, {{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 2}}, out, out},
   };
   for (const Case& c : cases) {
     Host::Get().Reset();
     Start(c.settings);
     for (const Layouts& layout : kLayouts) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
-      Delivery d = Receive(Contact(), layout.flags, InLayout(layout.flags, input));
-      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+      Delivery d = Deliver(c.service, Contact(), layout.flags, InLayout(layout.flags, c.input));
+      EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
     }
     Host::Get().UnloadPlugin();
   }
@@ -91,17 +97,17 @@ TEST_F(FormattingTest, OutgoingBBCodesLeaveAsHtml) {
       {u"[B]x[/B] &lt;", u"[B]x[/B] &lt;"},
   };
   Start({{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 1}});
-  for (const char* service : {"velsumFilter/SendMsg", "velsumFilter/SendMsgW"}) {
+  for (Service service : {Service::Send, Service::SendW}) {
     for (const Layouts& layout : kLayouts) {
       // SendMsgW turns a message without flag 8 into a pair; the ANSI layout goes through SendMsg only.
-      if (layout.flags == 0 && std::string(service) == "velsumFilter/SendMsgW") continue;
+      if (layout.flags == 0 && service == Service::SendW) continue;
       for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << service << ", " << layout.name << ": " << Utf8(c.input));
-        Delivery d = Send(service, Contact(), layout.flags, InLayout(layout.flags, c.input));
+        SCOPED_TRACE(testing::Message() << ServiceName(service) << ", " << layout.name << ": " << Utf8(c.input));
+        Delivery d = Deliver(service, Contact(), layout.flags, InLayout(layout.flags, c.input));
         EXPECT_EQ(d.chainCalls, 1);
         EXPECT_TRUE(d.pointerRestored);
         EXPECT_TRUE(d.entryUnchanged);
-        EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
+        EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
       }
     }
   }
@@ -109,36 +115,11 @@ TEST_F(FormattingTest, OutgoingBBCodesLeaveAsHtml) {
 
 TEST_F(FormattingTest, UnicodePairPostPassByteForByte) {
   Start({{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 1}});
-  Delivery d = Send("velsumFilter/SendMsg", Contact(), kFlagUnicodePair, PairMessage("[b]x[/b]", u"[b]x[/b]"));
+  Delivery d = Deliver(Service::Send, Contact(), kFlagUnicodePair, PairMessage("[b]x[/b]", u"[b]x[/b]"));
   // ANSI «<b>x</b>», NUL, then the UTF-16 part from byte offset 9.
   const std::string expected = Bytes({'<', 'b', '>', 'x', '<', '/', 'b', '>', 0, '<', 0, 'b', 0, '>', 0, 'x', 0,
                                       '<', 0, '/', 0, 'b', 0, '>', 0, 0, 0});
-  EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(expected));
-}
-
-TEST_F(FormattingTest, HtmlSettingAndScope) {
-  struct Case {
-    const char* name;
-    std::initializer_list<StoredSetting> settings;
-    std::u16string expected;
-  };
-  const std::u16string input = u"[b]x[/b] <";
-  const Case cases[] = {
-      {"HTML off", {{"FilterOut", 1}, {"HTML", 0}}, u"[b]x[/b] &lt;"},
-      {"HTML on", {{"FilterOut", 1}, {"HTML", 1}}, u"<b>x</b> &lt;"},
-      {"HTML on without FilterOut", {{"FilterOut", 0}, {"HTML", 1}}, input},
-      {"HTML on, OTR scope, not encrypted", {{"FilterOut", 1}, {"HTML", 1}, {"ApplyTo", 2}}, input},
-  };
-  for (const Case& c : cases) {
-    Host::Get().Reset();
-    Start(c.settings);
-    for (const Layouts& layout : kLayouts) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << layout.name);
-      Delivery d = Send("velsumFilter/SendMsg", Contact(), layout.flags, InLayout(layout.flags, input));
-      EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(InLayout(layout.flags, c.expected)));
-    }
-    Host::Get().UnloadPlugin();
-  }
+  EXPECT_EQ(Hex(d.call.bytes), Hex(expected));
 }
 
 TEST_F(FormattingTest, DoubleByteLanguagePackCodePage) {
@@ -146,10 +127,10 @@ TEST_F(FormattingTest, DoubleByteLanguagePackCodePage) {
   // code page: here 932, with each double-byte character kept whole around the new tags.
   Host::Get().codePage = 932;
   Start({{"FilterOut", 1}, {"HTML", 1}, {"BBCodes", 1}});
-  Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUnicodePair, PairMessage(Wide("[b]日本[/b]"), 932));
-  EXPECT_EQ(HexBytes(out.call.bytes), HexBytes(PairMessage(Wide("<b>日本</b>"), 932)));
-  Delivery in = Receive(Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
-  EXPECT_EQ(HexBytes(in.call.bytes), HexBytes(PairMessage(Wide("[b]日本[/b]"), 932)));
+  Delivery out = Deliver(Service::Send, Contact(), kFlagUnicodePair, PairMessage(Wide("[b]日本[/b]"), 932));
+  EXPECT_EQ(Hex(out.call.bytes), Hex(PairMessage(Wide("<b>日本</b>"), 932)));
+  Delivery in = Deliver(Service::Recv, Contact(), kFlagUnicodePair, PairMessage(Wide("<b>日本</b>"), 932));
+  EXPECT_EQ(Hex(in.call.bytes), Hex(PairMessage(Wide("[b]日本[/b]"), 932)));
 }
 
 // A plain-ANSI message is decoded once and encoded once, in the code page of the direction's base
@@ -193,11 +174,11 @@ TEST_F(PluginTest, PlainAnsiKeepsItsCharactersWhenTheCodePagesDiffer) {
     Host::Get().codePage = c.languagePack;
     Start(c.settings);
     const std::string input = c.input + '\0';
-    Delivery d = c.receive ? Receive(Contact(), 0, input) : Send("velsumFilter/SendMsg", Contact(), 0, input);
+    Delivery d = Deliver(c.receive ? Service::Recv : Service::Send, Contact(), 0, input);
     EXPECT_EQ(d.chainCalls, 1);
     EXPECT_TRUE(d.pointerRestored);
     EXPECT_TRUE(d.entryUnchanged);
-    EXPECT_EQ(HexBytes(d.call.bytes), HexBytes(c.expected + '\0'));
+    EXPECT_EQ(Hex(d.call.bytes), Hex(c.expected + '\0'));
     Host::Get().UnloadPlugin();
   }
   if (ran == 0) GTEST_SKIP() << "no row for system code page " << GetACP();

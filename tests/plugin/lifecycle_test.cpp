@@ -60,9 +60,9 @@ TEST_F(LifecycleTest, FirstStartOnEmptyDatabaseDetachesOnceThenAttachesEverywher
 
 TEST_F(LifecycleTest, DefaultsFilterIncomingForAllContactsAndLeaveOutgoingAlone) {
   Start({}, 1, /*firstStart=*/true);
-  Delivery in = Receive(Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  Delivery in = Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
   EXPECT_EQ(in.call.bytes, Bytes({'x', 0}));
-  Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
+  Delivery out = Deliver(Service::Send, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
   EXPECT_EQ(out.call.bytes, Utf8Message(u"<b>x</b>"));
   // ApplyTo 1 decides alone: the contact's OTR setting is never asked for.
   for (const std::string& line : Host::Get().Log()) EXPECT_EQ(line.find("OTR"), std::string::npos) << line;
@@ -225,8 +225,8 @@ TEST_F(LifecycleTest, StoredSettingsAreReadAsTheyAre) {
     SCOPED_TRACE(c.name);
     Host::Get().Reset();
     Start(c.stored);
-    Delivery in = Receive(Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
-    Delivery out = Send("velsumFilter/SendMsg", Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
+    Delivery in = Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
+    Delivery out = Deliver(Service::Send, Contact(), kFlagUtf8, Utf8Message(u"<i>x</i>"));
     EXPECT_EQ(in.call.bytes == Utf8Message(u"x"), c.incomingFiltered);
     EXPECT_EQ(out.call.bytes == Utf8Message(u"&lt;i&gt;x&lt;/i&gt;"), c.outgoingFiltered);
     Host::Get().UnloadPlugin();

@@ -30,9 +30,8 @@ class PluginTest : public ::testing::Test {
   // creates `contacts` contacts and loads the plugin; FilterOrderFix is 2 unless firstStart.
   void Start(std::initializer_list<StoredSetting> settings = {}, int contacts = 1, bool firstStart = false) {
     Host& host = Host::Get();
-    for (const StoredSetting& s : settings)
-      host.SetSetting(nullptr, "velsum", s.name, std::string(s.name) == "ApplyTo" ? kValueDword : kValueByte, s.value);
-    if (!firstStart) host.SetSetting(nullptr, "velsum", "FilterOrderFix", kValueByte, 2);
+    for (const StoredSetting& s : settings) host.SetPluginSetting(s.name, s.value);
+    if (!firstStart) host.SetPluginSetting("FilterOrderFix", 2);
     for (int i = 0; i < contacts; ++i) host.AddContact(false);
     ASSERT_TRUE(host.LoadPlugin());
     host.ClearLog();
@@ -44,16 +43,6 @@ class PluginTest : public ::testing::Test {
 inline std::string Bytes(std::initializer_list<int> bytes) {
   std::string out;
   for (int b : bytes) out.push_back(static_cast<char>(b));
-  return out;
-}
-
-inline std::string HexBytes(const std::string& bytes) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    out += buf;
-  }
   return out;
 }
 

@@ -1,0 +1,44 @@
+#include "reference.h"
+
+#include "bbcodes_to_html_model.h"
+#include "encode_html_model.h"
+#include "html_to_bbcodes_model.h"
+#include "remove_html_model.h"
+
+namespace testhost {
+
+std::u16string ReferenceConversions(Service service, const std::u16string& wide, const Settings& s) {
+  if (service == Service::Recv) return RemoveHtmlModel(s.bbCodes ? HtmlToBBCodesModel(wide) : wide);
+  const std::u16string encoded = EncodeHtmlModel(wide);
+  return s.html ? BBCodesToHtmlModel(encoded) : encoded;
+}
+
+std::optional<std::string> ReferenceFilter(Service service, DWORD flags, const std::string& bytes, const Settings& s,
+                                           unsigned langCodePage, bool encrypted) {
+  const bool receive = service == Service::Recv;
+  flags = EffectiveFlags(service, flags);
+  if (!(receive ? s.filterIn : s.filterOut)) return std::nullopt;
+  if (!(s.applyTo & 1) && !((s.applyTo & 2) && encrypted)) return std::nullopt;
+
+  if (flags & kFlagUtf8) {
+    std::optional<std::u16string> wide = Decode(CP_UTF8, bytes.c_str());
+    if (!wide) return std::nullopt;
+    std::optional<std::string> out = Encode(CP_UTF8, ReferenceConversions(service, *wide, s));
+    if (!out) return std::nullopt;
+    return *out + '\0';
+  }
+  if (flags & kFlagUnicodePair) {
+    const std::u16string result = ReferenceConversions(service, PairWidePart(bytes), s);
+    std::optional<std::string> ansi = Encode(langCodePage, result);
+    if (!ansi) return std::nullopt;
+    return PairMessage(*ansi, result);
+  }
+  const unsigned codePage = receive ? CP_ACP : langCodePage;
+  std::optional<std::u16string> wide = Decode(codePage, bytes.c_str());
+  if (!wide) return std::nullopt;
+  std::optional<std::string> text = Encode(codePage, ReferenceConversions(service, *wide, s));
+  if (!text) return std::nullopt;
+  return *text + '\0';
+}
+
+}  // namespace testhost
