@@ -1,10 +1,18 @@
-# Sourced by the scripts: a Wine prefix of the project's own, quiet and without the installers
-# of Mono and Gecko, and a wineserver that stays a minute after the last program, so that each start is quick.
+# Sourced by the scripts: a Wine prefix of the project's own for one width, quiet and without the
+# installers of Mono and Gecko, and a wineserver that stays a minute after the last program, so
+# that each start is quick.
+#   source scripts/wine-env.sh [32|64]     32 (the default): build/wineprefix, WINEARCH=win32
+#                                          64: build/wineprefix64, WINEARCH=win64
+# The test presets `windows` and `windows64` name the same prefixes. `wine` runs the programs of
+# both widths: in a 64-bit prefix it hands a 64-bit program to Wine's 64-bit loader itself.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+case "${1:-32}" in
+  32) export WINEPREFIX="$root/build/wineprefix" WINEARCH=win32 ;;
+  64) export WINEPREFIX="$root/build/wineprefix64" WINEARCH=win64 ;;
+  *) echo "wine-env.sh: the width is 32 or 64, not '$1'" >&2; return 1 ;;
+esac
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win32
 mkdir -p "$(dirname "$WINEPREFIX")"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true
