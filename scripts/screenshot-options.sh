@@ -9,7 +9,7 @@ output="${1:-$root/docs/options-page.png}"
 cd "$root"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)" --target options_show >/dev/null
-source "$root/scripts/wine-env.sh"
+source "$root/scripts/wine-env.sh" 32
 
 work="$(mktemp -d)"
 xvfb_pid=""

@@ -5,12 +5,13 @@
 #                                          64: build/wineprefix64, WINEARCH=win64
 # The test presets `windows` and `windows64` name the same prefixes. `wine` runs the programs of
 # both widths: in a 64-bit prefix it hands a 64-bit program to Wine's 64-bit loader itself.
+# Sourced without a width, it sees the calling script's own arguments, so anything but 64 means 32.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-case "${1:-32}" in
-  32) export WINEPREFIX="$root/build/wineprefix" WINEARCH=win32 ;;
-  64) export WINEPREFIX="$root/build/wineprefix64" WINEARCH=win64 ;;
-  *) echo "wine-env.sh: the width is 32 or 64, not '$1'" >&2; return 1 ;;
-esac
+if [ "${1:-}" = 64 ]; then
+  export WINEPREFIX="$root/build/wineprefix64" WINEARCH=win64
+else
+  export WINEPREFIX="$root/build/wineprefix" WINEARCH=win32
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$(dirname "$WINEPREFIX")"
