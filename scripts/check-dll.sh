@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Checks the built velsum.dll as the host will see it: a PE32 i386 DLL that imports only system
-# DLLs and exports exactly the five entry points, by their undecorated names.
+# Checks a built velsum.dll as the host will see it: for the 32-bit host a PE32 i386 DLL, for
+# the 64-bit host a PE32+ x86-64 DLL; either imports only system DLLs and exports exactly the
+# five entry points, by their undecorated names.
+#   scripts/check-dll.sh [--arch 32|64] [DLL]      (default: 32, the DLL of that width's build)
 set -euo pipefail
-dll="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/windows/bin/velsum.dll}"
-dump="$(i686-w64-mingw32-objdump -p "$dll")"
-fail() { echo "check-dll: $*" >&2; exit 1; }
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+arch=32
+if [ "${1:-}" = "--arch" ]; then arch="${2:?--arch needs 32 or 64}"; shift 2; fi
+case "$arch" in
+  32) objdump=i686-w64-mingw32-objdump format=pei-i386 magic=010b kind="PE32 i386" build=windows ;;
+  64) objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 magic=020b kind="PE32+ x86-64" build=windows64 ;;
+  *) echo "check-dll: the width is 32 or 64, not '$arch'" >&2; exit 2 ;;
+esac
+dll="${1:-$root/build/$build/bin/velsum.dll}"
+fail() { echo "check-dll: $dll: $*" >&2; exit 1; }
+[ -f "$dll" ] || fail "no such file"
 
-grep -q "file format pei-i386" <<<"$dump" || fail "not a PE32 i386 image"
-grep -q "Magic.*010b" <<<"$dump" || fail "not PE32"
+# The headers and the import and export tables only (-x would list every relocation as well).
+dump="$("$objdump" -p "$dll" 2>&1)" || fail "not a $kind image: $dump"
+grep -q "file format $format\$" <<<"$dump" || fail "not a $kind image"
+grep -q "^Magic[[:space:]]*$magic" <<<"$dump" || fail "not a $kind image (optional header magic)"
+sed -n '/^Characteristics/,/^$/p' <<<"$dump" | grep -qx $'\tDLL' || fail "not a DLL"
 
 imports="$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr '[:upper:]' '[:lower:]' | sort -u)"
 for name in $imports; do
@@ -20,4 +33,4 @@ done
 exports="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^\s*\[\s*[0-9]*\] \([A-Za-z_@0-9]*\)$/\1/p' | sort | tr '\n' ' ')"
 [ "$exports" = "Load MirandaPluginInfo MirandaPluginInfoEx MirandaPluginInterfaces Unload " ] ||
   fail "exports are '$exports'"
-echo "check-dll: $(basename "$dll"): PE32 i386, imports: $(echo $imports), exports: $exports"
+echo "check-dll: $dll: $kind, imports: $(echo $imports), exports: $exports"

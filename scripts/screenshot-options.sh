@@ -9,10 +9,9 @@ output="${1:-$root/docs/options-page.png}"
 cd "$root"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)" --target options_show >/dev/null
-source "$root/scripts/wine-env.sh"
+source "$root/scripts/wine-env.sh" 32
 
 work="$(mktemp -d)"
-display=":$((190 + RANDOM % 100))"
 xvfb_pid=""
 show_pid=""
 cleanup() {
@@ -26,10 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display number that the X server picks itself among the free ones, written when it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "screenshot-options: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Wine's virtual desktop draws the window's caption and frame itself (a bare Xvfb has no window
 # manager to do it) and is the only window on the display, at its origin, so the coordinates that

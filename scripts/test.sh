@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: the conversions natively (plain and under the address and
-# undefined-behaviour sanitizers), then the Windows build under Wine: the conversions and the
-# code-page layer in 32 bits, velsum.dll loaded by the host of our own, and the options page in
-# a real window on a virtual X display.
+# undefined-behaviour sanitizers), then both Windows builds, each under Wine of its width: the
+# conversions and the code-page layer, velsum.dll loaded by the host of our own, and the options
+# page in a real window on a virtual X display; 32 bits first (preset `windows`), then 64 bits
+# (preset `windows64`), from the same test sources.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -18,31 +19,60 @@ for preset in native native-asan; do
   ctest --preset "$preset" -j"$jobs"
 done
 
-step "build and test: windows (under Wine)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j"$jobs" >/dev/null
-"$root/scripts/check-dll.sh"
+# The Windows builds: the test preset, the Wine width and the Wine prefix of each (the test
+# presets and scripts/wine-env.sh name the same prefixes).
+windows=("windows 32 $root/build/wineprefix" "windows64 64 $root/build/wineprefix64")
 
-# A virtual display for the tests that open windows; stopped when this script ends.
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Both Windows builds at once, each with half of the processors.
+step "build: windows, windows64"
+half=$(( (jobs + 1) / 2 ))
+pids=()
+for build in "${windows[@]}"; do
+  read -r preset width prefix <<<"$build"
+  ( cmake --preset "$preset" && cmake --build --preset "$preset" -j"$half" ) >"build/$preset.log" 2>&1 &
+  pids+=($!)
+done
+for i in "${!windows[@]}"; do
+  read -r preset width prefix <<<"${windows[$i]}"
+  wait "${pids[$i]}" || { echo "build of $preset failed:" >&2; tail -n 40 "build/$preset.log" >&2; exit 1; }
+done
+for build in "${windows[@]}"; do
+  read -r preset width prefix <<<"$build"
+  "$root/scripts/check-dll.sh" --arch "$width"
+done
+
+# A virtual display for the tests that open windows, on a display number that the X server picks
+# itself among the free ones; stopped when this script ends, with the Wine servers.
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  for build in "${windows[@]}"; do
+    read -r preset width prefix <<<"$build"
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  done
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "test: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
 # Wine after the display: its background processes, started now, must know the display too, or
 # no program of this run could open a window. A wineserver of an earlier run without a display
 # is stopped first.
-WINEPREFIX="$root/build/wineprefix" wineserver -k 2>/dev/null || true
-source "$root/scripts/wine-env.sh"
-
-ctest --preset windows -j"$jobs"
+for build in "${windows[@]}"; do
+  read -r preset width prefix <<<"$build"
+  step "test: $preset (under $width-bit Wine)"
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  (source "$root/scripts/wine-env.sh" "$width" && ctest --preset "$preset" -j"$jobs")
+done
 
 # Further checks, each a script of its own: the instruction-count growth check of the
 # conversions, the short fuzzing runs, the reproducible release.
 for check in growth-check fuzz-smoke release-check; do
-  if [ -x "$root/scripts/$check.sh" ]; then
-    step "$check"
-    "$root/scripts/$check.sh"
-  fi
+  step "$check"
+  "$root/scripts/$check.sh"
 done

@@ -1,13 +1,18 @@
 // The host's binary interface as velsum uses it: the plugin-link table, the records that cross
 // the plugin boundary, and the names of the services and events. Declared here from the host's
-// documented layouts for 32-bit Windows; every field is 4 bytes unless noted, and the sizes and
-// offsets are checked below so that a change of compiler or packing cannot move them silently.
+// documented layouts, one declaration for the 32-bit and the 64-bit host: every record has the
+// platform's natural alignment, so pointer-sized fields (pointers, handles, WPARAM, LPARAM,
+// INT_PTR, size_t) are 4 or 8 bytes and the records grow with them. The sizes and offsets of both
+// widths are checked below, so that a change of compiler or packing cannot move them silently.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+
+// The number for the width being built: the size that a 32-bit or a 64-bit host expects.
+constexpr int ForWidth(int bytes32, int bytes64) { return sizeof(void*) == 8 ? bytes64 : bytes32; }
 
 extern "C" {
 
@@ -44,7 +49,8 @@ struct MUUID {
   std::uint8_t d[8];
 };
 
-// Plugin-info record: 56 bytes, or 40 when a legacy host reads it without the UUID.
+// Plugin-info record: 56 bytes (88 in 64 bits), or 40 (72) when a legacy host reads it without the
+// UUID.
 struct PLUGININFOEX {
   int cbSize;
   const char* shortName;
@@ -59,8 +65,8 @@ struct PLUGININFOEX {
   MUUID uuid;
 };
 typedef PLUGININFOEX PLUGININFO;  // the legacy record is the same record, read up to the UUID
-constexpr int kPluginInfoLegacySize = 40;
-constexpr int kPluginInfoExSize = 56;
+constexpr int kPluginInfoLegacySize = ForWidth(40, 72);
+constexpr int kPluginInfoExSize = ForWidth(56, 88);
 
 // The host's memory-manager table; the plugin uses only mir_snprintf.
 struct MemoryManager {
@@ -80,7 +86,7 @@ struct MemoryManager {
   char* (*mir_u2a_cp)(const wchar_t*, int);
   char* (*mir_u2a)(const wchar_t*);
 };
-constexpr std::size_t kMemoryManagerSize = 60;
+constexpr std::size_t kMemoryManagerSize = ForWidth(60, 120);
 
 // The record that travels down the protocol chain with each message.
 struct ChainRecord {
@@ -134,14 +140,15 @@ struct SettingWrite {
   DbValue value;
 };
 
-// Descriptor of a protocol-chain module. The host knows it as a 12-byte record; newer hosts
-// define longer ones, so the size is written as the number, never as a sizeof.
+// Descriptor of a protocol-chain module. The host knows it as a 12-byte record (24 in 64 bits,
+// where the size field is 8 bytes); newer hosts define longer ones, so the size is written as the
+// number, never as a sizeof.
 struct ModuleDescriptor {
-  int cbSize;
+  INT_PTR cbSize;
   const char* name;
   int type;
 };
-constexpr int kProtocolDescriptorSize = 12;
+constexpr int kProtocolDescriptorSize = ForWidth(12, 24);
 constexpr int kProtoTypeFilter = 3000;
 
 // A page of the host's Options dialog.
@@ -157,9 +164,14 @@ struct OptionsPage {
   int groupPosition;
   HICON groupIcon;
   DWORD flags;
-  int reserved[6];
+  // The host's further fields, all left zero by the plugin.
+  int reservedInts[2];
+  const void* reservedPointer;
+  int reservedCount;
+  const void* reservedText;
+  LPARAM reservedParam;
 };
-constexpr int kOptionsPageSize = 68;
+constexpr int kOptionsPageSize = ForWidth(68, 120);
 constexpr DWORD kOptionsPageFlags = 4;
 
 // Request to translate a dialog's texts through the language pack.
@@ -169,9 +181,10 @@ struct TranslateDialogRequest {
   HWND dialog;
   const int* ignoredControls;
 };
-constexpr int kTranslateDialogSize = 16;
+constexpr int kTranslateDialogSize = ForWidth(16, 24);
 
-// Registration record of an update-manager plugin.
+// Registration record of an update-manager plugin: 13 fields, each int field padded to the next
+// pointer in 64 bits.
 struct UpdateRecord {
   int cbSize;
   const char* componentName;
@@ -187,7 +200,7 @@ struct UpdateRecord {
   int versionTextLength;
   const char* changelogUrl;
 };
-constexpr int kUpdateRecordSize = 52;
+constexpr int kUpdateRecordSize = ForWidth(52, 104);
 
 }  // extern "C"
 
@@ -217,24 +230,65 @@ constexpr const char kSuffixSendMsg[] = "/SendMsg";
 constexpr const char kSuffixSendMsgW[] = "/SendMsgW";
 constexpr const char kSuffixRecvMessage[] = "/RecvMessage";
 
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(PLUGINLINK) == 64, "plugin-link table: 16 pointers");
+// Every size and offset, for the width being built. offsetof on these standard-layout records is
+// what the host reads.
+static_assert(sizeof(PLUGINLINK) == ForWidth(64, 128), "plugin-link table: 16 pointer-sized slots");
+static_assert(offsetof(PLUGINLINK, HookEvent) == ForWidth(12, 24) &&
+                  offsetof(PLUGINLINK, UnhookEvent) == ForWidth(20, 40) &&
+                  offsetof(PLUGINLINK, CreateServiceFunction) == ForWidth(24, 48) &&
+                  offsetof(PLUGINLINK, DestroyServiceFunction) == ForWidth(32, 64) &&
+                  offsetof(PLUGINLINK, CallService) == ForWidth(36, 72) &&
+                  offsetof(PLUGINLINK, ServiceExists) == ForWidth(40, 80),
+              "plugin-link table: the slots the plugin calls");
 static_assert(sizeof(MUUID) == 16, "UUID");
-static_assert(offsetof(PLUGININFOEX, flags) == 32 && offsetof(PLUGININFOEX, replacesDefaultModule) == 36 &&
-              offsetof(PLUGININFOEX, uuid) == 40 && sizeof(PLUGININFOEX) == kPluginInfoExSize,
+static_assert(offsetof(PLUGININFOEX, flags) == ForWidth(32, 64) &&
+                  offsetof(PLUGININFOEX, replacesDefaultModule) == ForWidth(36, 68) &&
+                  offsetof(PLUGININFOEX, uuid) == ForWidth(40, 72) && sizeof(PLUGININFOEX) == kPluginInfoExSize &&
+                  sizeof(PLUGININFOEX) == ForWidth(56, 88),
               "plugin-info record");
-static_assert(offsetof(MemoryManager, mir_snprintf) == 28 && sizeof(MemoryManager) == kMemoryManagerSize,
+static_assert(offsetof(PLUGININFOEX, uuid) == kPluginInfoLegacySize, "legacy plugin-info record: up to the UUID");
+static_assert(sizeof(MemoryManager::cbSize) == sizeof(void*) && offsetof(MemoryManager, mir_snprintf) == ForWidth(28, 56) &&
+                  sizeof(MemoryManager) == kMemoryManagerSize && sizeof(MemoryManager) == ForWidth(60, 120),
               "memory-manager table");
-static_assert(sizeof(ChainRecord) == 16 && offsetof(ChainRecord, wParam) == 8 && offsetof(ChainRecord, lParam) == 12,
+static_assert(sizeof(ChainRecord) == ForWidth(16, 32) && offsetof(ChainRecord, wParam) == ForWidth(8, 16) &&
+                  offsetof(ChainRecord, lParam) == ForWidth(12, 24),
               "chain record");
-static_assert(offsetof(RecvEvent, text) == 8 && sizeof(RecvEvent) == 16, "receive-event record");
-static_assert(offsetof(DbValue, byteValue) == 4 && offsetof(DbValue, textLength) == 8 && sizeof(DbValue) == 12,
+static_assert(offsetof(RecvEvent, flags) == 0 && offsetof(RecvEvent, text) == 8 &&
+                  offsetof(RecvEvent, lParam) == ForWidth(12, 16) && sizeof(RecvEvent) == ForWidth(16, 24),
+              "receive-event record");
+static_assert(offsetof(DbValue, byteValue) == ForWidth(4, 8) && offsetof(DbValue, dwordValue) == ForWidth(4, 8) &&
+                  offsetof(DbValue, textValue) == ForWidth(4, 8) && offsetof(DbValue, textLength) == ForWidth(8, 16) &&
+                  sizeof(DbValue) == ForWidth(12, 24),
               "value record");
-static_assert(sizeof(SettingRequest) == 12, "setting request");
-static_assert(offsetof(SettingWrite, value) == 8 && sizeof(SettingWrite) == 20, "setting write");
-static_assert(sizeof(ModuleDescriptor) == kProtocolDescriptorSize, "module descriptor");
-static_assert(sizeof(OptionsPage) == kOptionsPageSize && offsetof(OptionsPage, flags) == 40,
+static_assert(sizeof(SettingRequest) == ForWidth(12, 24), "setting request");
+static_assert(offsetof(SettingWrite, value) == ForWidth(8, 16) && sizeof(SettingWrite) == ForWidth(20, 40),
+              "setting write");
+static_assert(sizeof(ModuleDescriptor::cbSize) == sizeof(void*) && offsetof(ModuleDescriptor, name) == ForWidth(4, 8) &&
+                  offsetof(ModuleDescriptor, type) == ForWidth(8, 16) &&
+                  sizeof(ModuleDescriptor) == kProtocolDescriptorSize && sizeof(ModuleDescriptor) == ForWidth(12, 24),
+              "module descriptor");
+static_assert(sizeof(OptionsPage) == kOptionsPageSize && sizeof(OptionsPage) == ForWidth(68, 120) &&
+                  offsetof(OptionsPage, flags) == ForWidth(40, 72) && offsetof(OptionsPage, reservedInts) == ForWidth(44, 76) &&
+                  offsetof(OptionsPage, reservedInts[1]) == ForWidth(48, 80) &&
+                  offsetof(OptionsPage, reservedPointer) == ForWidth(52, 88) &&
+                  offsetof(OptionsPage, reservedCount) == ForWidth(56, 96) &&
+                  offsetof(OptionsPage, reservedText) == ForWidth(60, 104) &&
+                  offsetof(OptionsPage, reservedParam) == ForWidth(64, 112),
               "options page record");
-static_assert(sizeof(TranslateDialogRequest) == kTranslateDialogSize, "translate request");
-static_assert(sizeof(UpdateRecord) == kUpdateRecordSize, "update record");
-#endif
+static_assert(sizeof(TranslateDialogRequest) == kTranslateDialogSize && sizeof(TranslateDialogRequest) == ForWidth(16, 24) &&
+                  offsetof(TranslateDialogRequest, flags) == 4 && offsetof(TranslateDialogRequest, dialog) == 8 &&
+                  offsetof(TranslateDialogRequest, ignoredControls) == ForWidth(12, 16),
+              "translate request");
+static_assert(offsetof(UpdateRecord, componentName) == ForWidth(4, 8) && offsetof(UpdateRecord, versionUrl) == ForWidth(8, 16) &&
+                  offsetof(UpdateRecord, versionPrefix) == ForWidth(12, 24) &&
+                  offsetof(UpdateRecord, versionPrefixLength) == ForWidth(16, 32) &&
+                  offsetof(UpdateRecord, updateUrl) == ForWidth(20, 40) &&
+                  offsetof(UpdateRecord, betaVersionUrl) == ForWidth(24, 48) &&
+                  offsetof(UpdateRecord, betaVersionPrefix) == ForWidth(28, 56) &&
+                  offsetof(UpdateRecord, betaVersionPrefixLength) == ForWidth(32, 64) &&
+                  offsetof(UpdateRecord, betaUpdateUrl) == ForWidth(36, 72) &&
+                  offsetof(UpdateRecord, versionText) == ForWidth(40, 80) &&
+                  offsetof(UpdateRecord, versionTextLength) == ForWidth(44, 88) &&
+                  offsetof(UpdateRecord, changelogUrl) == ForWidth(48, 96) &&
+                  sizeof(UpdateRecord) == kUpdateRecordSize && sizeof(UpdateRecord) == ForWidth(52, 104),
+              "update record");

@@ -2,11 +2,9 @@
 // resource script too, so only preprocessor definitions belong here.
 #pragma once
 
-#define VELSUM_VERSION_MAJOR 0
-#define VELSUM_VERSION_MINOR 0
-#define VELSUM_VERSION_RELEASE 3
-#define VELSUM_VERSION_BUILD 0
-#define VELSUM_VERSION_TEXT "0.0.3.0"
+// VELSUM_VERSION_MAJOR, _MINOR, _RELEASE, _BUILD and _TEXT: the project's version in CMake.
+#include "velsum_version.h"
+
 #define VELSUM_VERSION_DWORD                                                                   \
   ((VELSUM_VERSION_MAJOR << 24) | (VELSUM_VERSION_MINOR << 16) | (VELSUM_VERSION_RELEASE << 8) | \
    VELSUM_VERSION_BUILD)

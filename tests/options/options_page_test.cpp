@@ -106,11 +106,12 @@ Lines ExpectedWrites(int filterIn, int filterOut, int bbcodes, int html, DWORD a
 
 TEST_F(OptionsPageTest, OpensTranslatedFromTheRecordWithoutTouchingTheDatabase) {
   Open();
-  EXPECT_EQ(Host::Get().Log(), (Lines{"Opt/AddPage 5150", "LangPack/TranslateDialog size=16 flags=0 none"}));
+  EXPECT_EQ(Host::Get().Log(), (Lines{"Opt/AddPage 5150", "LangPack/TranslateDialog size=" +
+                                                           std::to_string(ForWidth(16, 24)) + " flags=0 none"}));
   ASSERT_EQ(g_translateRequests.size(), 1u);
   TranslateDialogRequest request;
   std::memcpy(&request, g_translateRequests[0].data(), sizeof request);
-  EXPECT_EQ(request.cbSize, 16);
+  EXPECT_EQ(request.cbSize, ForWidth(16, 24));
   EXPECT_EQ(request.flags, 0u);
   EXPECT_EQ(request.dialog, window_.page);
   EXPECT_EQ(request.ignoredControls, nullptr);

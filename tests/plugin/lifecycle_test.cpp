@@ -23,14 +23,14 @@ TEST_F(LifecycleTest, FirstStartOnEmptyDatabaseDetachesOnceThenAttachesEverywher
 
   const Lines expected = {
       "LangPack/GetCodePage",
-      "Miranda/System/GetMMI size=60",
+      "Miranda/System/GetMMI size=" + std::to_string(ForWidth(60, 120)),
       "HookEvent Opt/Initialise",
       "DB/Contact/GetSetting 0:velsum/FilterIn",
       "DB/Contact/GetSetting 0:velsum/FilterOut",
       "DB/Contact/GetSetting 0:velsum/BBCodes",
       "DB/Contact/GetSetting 0:velsum/HTML",
       "DB/Contact/GetSetting 0:velsum/ApplyTo",
-      "Proto/RegisterModule size=12 velsumFilter type=3000",
+      "Proto/RegisterModule size=" + std::to_string(ForWidth(12, 24)) + " velsumFilter type=3000",
       "CreateService velsumFilter/SendMsg",
       "CreateService velsumFilter/SendMsgW",
       "CreateService velsumFilter/RecvMessage",
@@ -131,7 +131,7 @@ TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
   };
   auto startsWith = [](const char* s, const std::string& head) { return s && std::string(s).rfind(head, 0) == 0; };
-  EXPECT_EQ(u.cbSize, 52);
+  EXPECT_EQ(u.cbSize, ForWidth(52, 104));
   EXPECT_STREQ(u.componentName, "velsum");
   EXPECT_EQ(u.versionUrl, nullptr);
   EXPECT_EQ(u.versionPrefix, nullptr);
@@ -181,7 +181,7 @@ TEST_F(LifecycleTest, InfoRecordsAndInterfaces) {
   Host& host = Host::Get();
   PLUGININFOEX* ex = host.pluginInfoEx(0x00080000);
   ASSERT_NE(ex, nullptr);
-  EXPECT_EQ(ex->cbSize, 56);
+  EXPECT_EQ(ex->cbSize, ForWidth(56, 88));
   EXPECT_STREQ(ex->shortName, "velsum");
   EXPECT_EQ(ex->version, 0x300u);
   EXPECT_STREQ(ex->description, "Removes HTML tags from messages, optionally replacing them with bbcodes");
@@ -196,9 +196,9 @@ TEST_F(LifecycleTest, InfoRecordsAndInterfaces) {
 
   PLUGININFO* legacy = host.pluginInfo(0x00030000);
   EXPECT_EQ(legacy, reinterpret_cast<PLUGININFO*>(ex));
-  EXPECT_EQ(legacy->cbSize, 40);
+  EXPECT_EQ(legacy->cbSize, ForWidth(40, 72));
   // Asked again for the full record, the plugin gives its full size.
-  EXPECT_EQ(host.pluginInfoEx(0x00080000)->cbSize, 56);
+  EXPECT_EQ(host.pluginInfoEx(0x00080000)->cbSize, ForWidth(56, 88));
 
   MUUID* interfaces = host.pluginInterfaces();
   ASSERT_NE(interfaces, nullptr);
@@ -240,7 +240,7 @@ TEST_F(LifecycleTest, OptionsInitialiseAddsThePage) {
   EXPECT_EQ(host.Log(), Lines{"Opt/AddPage c0ffee"});
   ASSERT_TRUE(host.lastOptionsPage);
   const OptionsPage& page = *host.lastOptionsPage;
-  EXPECT_EQ(page.cbSize, 68);
+  EXPECT_EQ(page.cbSize, ForWidth(68, 120));
   EXPECT_EQ(page.position, -790000000);
   EXPECT_STREQ(page.title, "velsum");
   EXPECT_NE(page.dialogProc, nullptr);
@@ -251,7 +251,11 @@ TEST_F(LifecycleTest, OptionsInitialiseAddsThePage) {
   EXPECT_EQ(page.groupPosition, 0);
   EXPECT_EQ(page.groupIcon, nullptr);
   EXPECT_EQ(page.flags, 4u);
-  for (int field : page.reserved) EXPECT_EQ(field, 0);
+  for (int field : page.reservedInts) EXPECT_EQ(field, 0);
+  EXPECT_EQ(page.reservedPointer, nullptr);
+  EXPECT_EQ(page.reservedCount, 0);
+  EXPECT_EQ(page.reservedText, nullptr);
+  EXPECT_EQ(page.reservedParam, 0);
 }
 
 }  // namespace

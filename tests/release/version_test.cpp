@@ -1,21 +1,26 @@
-// The version resource of the built velsum.dll, read through the platform's version API.
+// The version resource of the built velsum.dll, read through the platform's version API, holds
+// the project's version.
 #include <gtest/gtest.h>
 
 #include "file_version.h"
+#include "velsum_version.h"
 
 namespace {
+
+const std::vector<int> kProjectVersion = {VELSUM_VERSION_MAJOR, VELSUM_VERSION_MINOR, VELSUM_VERSION_RELEASE,
+                                          VELSUM_VERSION_BUILD};
 
 TEST(VersionResource, NamesTheReleaseAndTheFile) {
   std::optional<FileVersion> v = ReadFileVersion(PluginBesideMe());
   ASSERT_TRUE(v) << "no version resource";
-  EXPECT_EQ((std::vector<int>{v->major, v->minor, v->release, v->build}), (std::vector<int>{0, 0, 3, 0}));
+  EXPECT_EQ((std::vector<int>{v->major, v->minor, v->release, v->build}), kProjectVersion);
   EXPECT_EQ((std::vector<int>{v->productMajor, v->productMinor, v->productRelease, v->productBuild}),
-            (std::vector<int>{0, 0, 3, 0}));
+            kProjectVersion);
   EXPECT_EQ(v->String("FileDescription"), "Removes HTML tags from messages, optionally replacing them with bbcodes");
   EXPECT_EQ(v->String("InternalName"), "velsum");
   EXPECT_EQ(v->String("OriginalFilename"), "velsum.dll");
-  EXPECT_EQ(v->String("FileVersion"), "0.0.3.0");
-  EXPECT_EQ(v->String("ProductVersion"), "0.0.3.0");
+  EXPECT_EQ(v->String("FileVersion"), VELSUM_VERSION_TEXT);
+  EXPECT_EQ(v->String("ProductVersion"), VELSUM_VERSION_TEXT);
   for (const char* maker : {"CompanyName", "LegalCopyright"}) {
     std::optional<std::string> text = v->String(maker);
     ASSERT_TRUE(text) << maker;
