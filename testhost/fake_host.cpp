@@ -10,8 +10,8 @@ namespace testhost {
 namespace {
 
 std::string Hex(std::uintptr_t value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(value));
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(value));
   return buf;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "plugin_fixture.h"
+#include "velsum_version.h"
 
 namespace testhost {
 namespace {
@@ -143,8 +144,8 @@ TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   EXPECT_EQ(u.betaVersionPrefixLength, 15);
   EXPECT_TRUE(startsWith(u.betaUpdateUrl, "https://"));
   EXPECT_TRUE(endsWith(u.betaUpdateUrl, "/miranda_plugins/velsum.zip"));
-  EXPECT_EQ(host.lastUpdateVersion, "0.0.3.0");
-  EXPECT_EQ(u.versionTextLength, 7);
+  EXPECT_EQ(host.lastUpdateVersion, VELSUM_VERSION_TEXT);
+  EXPECT_EQ(u.versionTextLength, static_cast<int>(std::strlen(VELSUM_VERSION_TEXT)));
   EXPECT_TRUE(startsWith(u.changelogUrl, "https://"));
   EXPECT_TRUE(endsWith(u.changelogUrl, "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1"));
 }
@@ -158,8 +159,8 @@ TEST_F(LifecycleTest, UpdateRegistrationWithoutTheMemoryManagerTable) {
   host.offerUpdateManager = true;
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
   ASSERT_TRUE(host.lastUpdate);
-  EXPECT_EQ(host.lastUpdateVersion, "0.0.3.0");
-  EXPECT_EQ(host.lastUpdate->versionTextLength, 7);
+  EXPECT_EQ(host.lastUpdateVersion, VELSUM_VERSION_TEXT);
+  EXPECT_EQ(host.lastUpdate->versionTextLength, static_cast<int>(std::strlen(VELSUM_VERSION_TEXT)));
 }
 
 TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
@@ -183,7 +184,8 @@ TEST_F(LifecycleTest, InfoRecordsAndInterfaces) {
   ASSERT_NE(ex, nullptr);
   EXPECT_EQ(ex->cbSize, ForWidth(56, 88));
   EXPECT_STREQ(ex->shortName, "velsum");
-  EXPECT_EQ(ex->version, 0x300u);
+  EXPECT_EQ(ex->version, static_cast<DWORD>((VELSUM_VERSION_MAJOR << 24) | (VELSUM_VERSION_MINOR << 16) |
+                                             (VELSUM_VERSION_RELEASE << 8) | VELSUM_VERSION_BUILD));
   EXPECT_STREQ(ex->description, "Removes HTML tags from messages, optionally replacing them with bbcodes");
   EXPECT_EQ(ex->flags, 0);
   EXPECT_EQ(ex->replacesDefaultModule, 0);
