@@ -4,18 +4,14 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "text_scan.h"
+
 namespace {
 
-using View = std::u16string_view;
-
-// True when the form lies entirely within the text at pos; never looks past the end.
-bool FormAt(View text, std::size_t pos, View form) {
-  if (pos > text.size() || form.size() > text.size() - pos) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    if (text[pos + i] != form[i]) return false;
-  }
-  return true;
-}
+using scan::FindAny;
+using scan::FormAt;
+using scan::kNone;
+using scan::View;
 
 constexpr std::u16string_view kColorOpener = u"[color=";
 constexpr std::u16string_view kColorClose = u"[/color]";
@@ -45,7 +41,7 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // Only the openers grow the text ("[color=" by five units, "[url=" by three); every other
   // rewrite keeps or shrinks it. The count gives an upper bound on the result's length.
   std::size_t growth = 0;
-  for (std::size_t pos = text.find(u'['); pos != View::npos; pos = text.find(u'[', pos + 1)) {
+  for (std::size_t pos = FindAny<u'['>(text, 0); pos != kNone; pos = FindAny<u'['>(text, pos + 1)) {
     if (pos + 1 >= size) break;
     const char16_t next = text[pos + 1];
     if (next == u'c' && FormAt(text, pos, kColorOpener)) growth += 5;
@@ -73,7 +69,8 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     for (const char16_t t : tag) *w++ = t;
     run = pos + length;
   };
-  for (std::size_t pos = 0; pos < size; ++pos) {
+  constexpr auto kNextBracket = FindAny<u'[', u']'>;
+  for (std::size_t pos = kNextBracket(text, 0); pos != kNone; pos = kNextBracket(text, pos + 1)) {
     const char16_t c = text[pos];
     if (c == u']') {
       // U+005D RIGHT SQUARE BRACKET outside every form: the colours have first claim on it.
@@ -88,7 +85,7 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
       }
       continue;
     }
-    if (c != u'[' || pos + 2 >= size) continue;  // every form has at least three units
+    if (pos + 2 >= size) continue;  // a "[": every form has at least three units
     // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
     // which one can.
     const char16_t next = text[pos + 1];
