@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!Verify(inputs)) return 1;
+#ifdef VELSUM_BENCH_BEFORE
+  benchmark::AddCustomContext("velsum_before", VELSUM_BENCH_BEFORE);
+#endif
 
   for (const auto& p : inputs) {
     const Input& in = *p;

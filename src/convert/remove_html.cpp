@@ -8,6 +8,7 @@
 namespace {
 
 using scan::FindAny;
+using scan::FindAnyNear;
 using scan::FormAt;
 using scan::kNone;
 using scan::View;
@@ -90,7 +91,7 @@ void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
       run = lt + length;
       continue;
     }
-    std::size_t gt = FindAny<u'>'>(text, lt + 1);
+    std::size_t gt = FindAnyNear<u'>'>(text, lt + 1);
     while (gt != kNone && EndsLineTag(text, gt)) gt = FindAny<u'>'>(text, gt + 1);
     if (gt == kNone) {
       // No ">" left after this "<": it and everything after it stay, line tags replaced.

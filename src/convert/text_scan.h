@@ -43,6 +43,14 @@ inline bool LittleEndian() {
   return first == 1;
 }
 
+// Nonzero when one of the four units of the word equals c: the xor leaves a zero unit exactly
+// there, and (x - 0x0001...) & ~x & 0x8000... is nonzero exactly when x has a zero unit (a borrow
+// can mark a unit above a zero one as well, so this tells whether, not where).
+inline std::uint64_t HasUnit(std::uint64_t word, char16_t c) {
+  const std::uint64_t x = word ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighs;
+}
+
 // The high bit of each of the four units of the word that equals c, and no other bit. The xor
 // leaves a zero unit exactly where the word holds c; adding 0x7FFF to the low 15 bits of a unit
 // sets its high bit unless they are all zero, and cannot carry into the next unit.
@@ -77,6 +85,12 @@ inline std::uint64_t UnitsEqualAny(std::uint64_t word) {
   return (UnitsEqual(word, Units) | ...);
 }
 
+// Nonzero when a unit of the word equals one of Units (the cheaper test; see HasUnit).
+template <char16_t... Units>
+inline std::uint64_t HasAny(std::uint64_t word) {
+  return (HasUnit(word, Units) | ...);
+}
+
 // Four units from text at p, which must have four units from there on.
 inline std::uint64_t WordAt(const char16_t* text, std::size_t p) {
   std::uint64_t word;
@@ -90,10 +104,11 @@ namespace detail {
 template <char16_t... Units>
 std::size_t FindAnyInWords(const char16_t* s, std::size_t p, std::size_t n) {
   for (; p + 8 <= n; p += 8) {
-    const std::uint64_t ma = UnitsEqualAny<Units...>(WordAt(s, p));
-    if (ma != 0) return p + FirstMarked(ma);
-    const std::uint64_t mb = UnitsEqualAny<Units...>(WordAt(s, p + 4));
-    if (mb != 0) return p + 4 + FirstMarked(mb);
+    const std::uint64_t a = WordAt(s, p);
+    const std::uint64_t b = WordAt(s, p + 4);
+    if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) continue;
+    const std::uint64_t ma = UnitsEqualAny<Units...>(a);
+    return ma != 0 ? p + FirstMarked(ma) : p + 4 + FirstMarked(UnitsEqualAny<Units...>(b));
   }
   for (; p < n; ++p) {
     if (((s[p] == Units) || ...)) return p;
@@ -104,22 +119,28 @@ std::size_t FindAnyInWords(const char16_t* s, std::size_t p, std::size_t n) {
 }  // namespace detail
 
 // The first position at or after from whose unit is one of Units (one to four of them), or
-// kNone: text.find_first_of(units, from). Tags and entities are short, so in dense markup the
-// next stop is often among the next few units, which are tested here, inline; the rest of the
-// text is read eight units per step.
+// kNone: text.find_first_of(units, from). In dense markup the next stop is often the very next
+// unit, which is tested here, inline; the rest of the text is read eight units per step.
 template <char16_t... Units>
 inline std::size_t FindAny(View text, std::size_t from) {
   static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
   const char16_t* s = text.data();
+  if (from < text.size() && ((s[from] == Units) || ...)) return from;
+  return detail::FindAnyInWords<Units...>(s, from + 1, text.size());
+}
+
+// FindAny for a stop that usually lies within a few units, such as the ">" that ends a tag: the
+// first four units are tested one by one before the words are read.
+template <char16_t... Units>
+inline std::size_t FindAnyNear(View text, std::size_t from) {
+  const char16_t* s = text.data();
   const std::size_t n = text.size();
-  if (from + 4 <= n) {
-    if (((s[from] == Units) || ...)) return from;
-    if (((s[from + 1] == Units) || ...)) return from + 1;
-    if (((s[from + 2] == Units) || ...)) return from + 2;
-    if (((s[from + 3] == Units) || ...)) return from + 3;
-    return detail::FindAnyInWords<Units...>(s, from + 4, n);
-  }
-  return detail::FindAnyInWords<Units...>(s, from, n);
+  if (from + 4 > n) return detail::FindAnyInWords<Units...>(s, from, n);
+  if (((s[from] == Units) || ...)) return from;
+  if (((s[from + 1] == Units) || ...)) return from + 1;
+  if (((s[from + 2] == Units) || ...)) return from + 2;
+  if (((s[from + 3] == Units) || ...)) return from + 3;
+  return detail::FindAnyInWords<Units...>(s, from + 4, n);
 }
 
 // The first position at or after from whose unit is c, or kNone: text.find(c, from), eight units
@@ -129,10 +150,11 @@ inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
   const char16_t* s = text.data();
   std::size_t p = from;
   for (; p + 8 <= n; p += 8) {
-    const std::uint64_t ma = UnitsEqual(WordAt(s, p), c);
-    if (ma != 0) return p + FirstMarked(ma);
-    const std::uint64_t mb = UnitsEqual(WordAt(s, p + 4), c);
-    if (mb != 0) return p + 4 + FirstMarked(mb);
+    const std::uint64_t a = WordAt(s, p);
+    const std::uint64_t b = WordAt(s, p + 4);
+    if ((HasUnit(a, c) | HasUnit(b, c)) == 0) continue;
+    const std::uint64_t ma = UnitsEqual(a, c);
+    return ma != 0 ? p + FirstMarked(ma) : p + 4 + FirstMarked(UnitsEqual(b, c));
   }
   for (; p < n; ++p) {
     if (s[p] == c) return p;
@@ -153,8 +175,24 @@ inline char16_t* CopyRun(const char16_t* from, const char16_t* to, char16_t* out
 }
 
 // The first occurrence of a non-empty form at or after from, or kNone: text.find(form, from).
+// Its first two units are tested together, four positions per step, so the scan stops only where
+// the form may begin ("<a", not every "<").
 inline std::size_t FindForm(View text, std::size_t from, View form) {
-  for (std::size_t p = FindUnit(text, from, form[0]); p != kNone; p = FindUnit(text, p + 1, form[0])) {
+  if (form.size() < 2) return FindUnit(text, from, form[0]);
+  const std::size_t n = text.size();
+  const char16_t* s = text.data();
+  std::size_t p = from;
+  while (p + 5 <= n) {
+    const std::uint64_t marks = UnitsEqual(WordAt(s, p), form[0]) & UnitsEqual(WordAt(s, p + 1), form[1]);
+    if (marks == 0) {
+      p += 4;
+      continue;
+    }
+    p += FirstMarked(marks);
+    if (FormAt(text, p, form)) return p;
+    ++p;
+  }
+  for (; p < n; ++p) {
     if (FormAt(text, p, form)) return p;
   }
   return kNone;
