@@ -65,7 +65,7 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // Replaces text[pos, pos + length) with the tag.
   auto rewrite = [&](std::size_t pos, std::size_t length, View tag) {
     if (w == out.data() + run) w += pos - run;
-    else w = std::copy(text.data() + run, text.data() + pos, w);
+    else w = scan::CopyRun(text.data() + run, text.data() + pos, w);
     for (const char16_t t : tag) *w++ = t;
     run = pos + length;
   };

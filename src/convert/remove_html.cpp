@@ -8,7 +8,6 @@
 namespace {
 
 using scan::FindAny;
-using scan::FindAnyNear;
 using scan::FormAt;
 using scan::kNone;
 using scan::View;
@@ -91,9 +90,10 @@ void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
       run = lt + length;
       continue;
     }
-    std::size_t gt = FindAnyNear<u'>'>(text, lt + 1);
-    while (gt != kNone && EndsLineTag(text, gt)) gt = FindAny<u'>'>(text, gt + 1);
-    if (gt == kNone) {
+    // Tags are short: the ">" is looked for unit by unit.
+    std::size_t gt = lt + 1;
+    while (gt < n && (text[gt] != u'>' || EndsLineTag(text, gt))) ++gt;
+    if (gt == n) {
       // No ">" left after this "<": it and everything after it stay, line tags replaced.
       AppendWithLineTags(text, lt, out);
       return;

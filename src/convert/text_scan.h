@@ -103,13 +103,9 @@ namespace detail {
 // FindAny past its first unit.
 template <char16_t... Units>
 std::size_t FindAnyInWords(const char16_t* s, std::size_t p, std::size_t n) {
-  for (; p + 8 <= n; p += 8) {
-    const std::uint64_t a = WordAt(s, p);
-    const std::uint64_t b = WordAt(s, p + 4);
-    if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) continue;
-    const std::uint64_t ma = UnitsEqualAny<Units...>(a);
-    return ma != 0 ? p + FirstMarked(ma) : p + 4 + FirstMarked(UnitsEqualAny<Units...>(b));
-  }
+  // Eight units without a stop are passed over in one step; the stop in the other eight is then
+  // found unit by unit.
+  while (p + 8 <= n && (HasAny<Units...>(WordAt(s, p)) | HasAny<Units...>(WordAt(s, p + 4))) == 0) p += 8;
   for (; p < n; ++p) {
     if (((s[p] == Units) || ...)) return p;
   }
@@ -149,13 +145,7 @@ inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
   const std::size_t n = text.size();
   const char16_t* s = text.data();
   std::size_t p = from;
-  for (; p + 8 <= n; p += 8) {
-    const std::uint64_t a = WordAt(s, p);
-    const std::uint64_t b = WordAt(s, p + 4);
-    if ((HasUnit(a, c) | HasUnit(b, c)) == 0) continue;
-    const std::uint64_t ma = UnitsEqual(a, c);
-    return ma != 0 ? p + FirstMarked(ma) : p + 4 + FirstMarked(UnitsEqual(b, c));
-  }
+  while (p + 8 <= n && (HasUnit(WordAt(s, p), c) | HasUnit(WordAt(s, p + 4), c)) == 0) p += 8;
   for (; p < n; ++p) {
     if (s[p] == c) return p;
   }
