@@ -38,15 +38,15 @@ constexpr std::u16string_view kLinkClose = u"[/url]";
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
 
-  // Only the openers grow the text ("[color=" by five units, "[url=" by three); every other
-  // rewrite keeps or shrinks it. The count gives an upper bound on the result's length.
-  std::size_t growth = 0;
-  for (std::size_t pos = FindAny<u'['>(text, 0); pos != kNone; pos = FindAny<u'['>(text, pos + 1)) {
-    if (pos + 1 >= size) break;
-    const char16_t next = text[pos + 1];
-    if (next == u'c' && FormAt(text, pos, kColorOpener)) growth += 5;
-    else if (next == u'u' && FormAt(text, pos, kLinkOpener)) growth += 3;
-  }
+  // Only the openers grow the text ("[color=" by five units, "[url=" by three), each by less than
+  // its own length; every other rewrite keeps or shrinks it. So five units per "[", and at most
+  // the text's length, bound the growth. The "[" are counted four at a time, without a branch.
+  const char16_t* const in = text.data();
+  std::size_t brackets = 0;
+  std::size_t p = 0;
+  for (; p + 4 <= size; p += 4) brackets += scan::CountMarked(scan::UnitsEqual(scan::WordAt(in, p), u'['));
+  for (; p < size; ++p) brackets += in[p] == u'[';
+  const std::size_t growth = brackets <= size / 5 ? 5 * brackets : size;
   std::u16string out;
   if (size > out.max_size() || growth > out.max_size() - size)
     throw std::length_error("BBCodesToHtml: result too long");
@@ -54,7 +54,7 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // first opener, every plain unit is already in place.
   out.reserve(size + growth);
   out.assign(text);
-  out.append(text, 0, growth);  // growth <= size: each opener grows by less than its length
+  out.append(text, 0, growth);
   char16_t* w = &out[0];
 
   std::size_t colorsAwaitingBracket = 0;

@@ -59,18 +59,26 @@ inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   }
 }
 
-// The openers of passes 4 to 8 that the input holds, as bits. No pass makes such an opener where
-// its input had none (every pass keeps characters, removes them, or writes codes that begin with
-// "[", which no form holds), so a pass whose bit is clear has nothing to do.
+// The openers of passes 4 to 8 that the input holds, and the closing forms of pass 8, as bits.
+// No pass makes such a form where its input had none (every pass keeps characters, removes them,
+// or writes codes that begin with "[", which no form holds), so a pass whose opener's bit is
+// clear has nothing to do, and a search for a closing form whose bit is clear finds nothing.
 constexpr unsigned kUpperLink = 1;     // "<A HREF"
 constexpr unsigned kLowerLink = 2;     // "<a href"
 constexpr unsigned kUpperQuoted = 4;   // "<FONT COLOR=\""
 constexpr unsigned kLowerQuoted = 8;   // "<font color=\""
 constexpr unsigned kUpperColour = 16;  // "<FONT COLOR="
 constexpr unsigned kLowerColour = 32;  // "<font color="
+constexpr unsigned kUpperFontEnd = 64;   // "</FONT", which pass 8 looks for after every opener
+constexpr unsigned kLowerFontEnd = 128;  // "</font"
 
 inline unsigned LaterOpenerAt(View text, std::size_t p) {
-  if (p + 1 >= text.size()) return 0;
+  if (p + 2 >= text.size()) return 0;
+  if (text[p + 1] == u'/') {
+    if (text[p + 2] == u'F') return FormAt(text, p, u"</FONT") ? kUpperFontEnd : 0u;
+    if (text[p + 2] == u'f') return FormAt(text, p, u"</font") ? kLowerFontEnd : 0u;
+    return 0;
+  }
   switch (text[p + 1]) {
     case u'A': return FormAt(text, p, u"<A HREF") ? kUpperLink : 0u;
     case u'a': return FormAt(text, p, u"<a href") ? kLowerLink : 0u;
@@ -213,7 +221,7 @@ bool ElementPass(View in, std::u16string& out, const Element& e) {
       pos = v;  // the rest of the tag stays as it is
       continue;
     }
-    const std::size_t gt = FindAny<u'>'>(in, v);
+    const std::size_t gt = FindAnyNear<u'>'>(in, v);
     out.append(in.data() + v, ValueEnd(in, v, gt, e, quote, hasValue) - v);
     out.push_back(u']');
 
@@ -251,7 +259,7 @@ std::size_t FindFreeClosingTag(View in, const std::vector<unsigned char>& marks,
 // Within one case, openers come in text order and the ">" each takes lies after the one taken
 // before it (those in between were taken already), and likewise for the closing tags of each
 // case; so one forward cursor per kind suffices in each phase, and the marking is linear.
-// later holds the bits of the openers present.
+// later holds the bits of the forms present.
 bool UnquotedColourPass(View in, std::u16string& out, unsigned later) {
   static constexpr View kOpeners[] = {u"<FONT COLOR=", u"<font color="};
   static constexpr unsigned kBits[] = {kUpperColour, kLowerColour};
@@ -266,10 +274,11 @@ bool UnquotedColourPass(View in, std::u16string& out, unsigned later) {
     if (o == kNone) continue;
     if (marks.empty()) marks.assign(n, kPlain);
     std::size_t greaterFrom = 0;               // the ">"s before it are taken
-    std::size_t closingFrom[2] = {0, 0};       // the closing tags before them are taken
+    // The closing tags before them are taken; a form the text lacks is never found.
+    std::size_t closingFrom[2] = {(later & kUpperFontEnd) != 0 ? 0 : n, (later & kLowerFontEnd) != 0 ? 0 : n};
     for (; o != kNone; o = FindForm(in, o + opener.size(), opener)) {
       marks[o] = kOpener;
-      std::size_t g = FindAny<u'>'>(in, std::max(o + opener.size(), greaterFrom));
+      std::size_t g = FindAnyNear<u'>'>(in, std::max(o + opener.size(), greaterFrom));
       while (g != kNone && marks[g] != kPlain) g = FindAny<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code
