@@ -1,10 +1,11 @@
 // The reading primitives that the four conversions share: a form at a position, a blank, and
-// "the next position of any of these few units", which reads four UTF-16 units per step.
+// "the next position of any of these few units" (FindAny), which passes over eight UTF-16 units
+// per step where none of them is one it looks for.
 //
 // Every conversion stops only at a handful of units ("<", ">", "&", "[", "]") and copies the runs
-// between them as blocks, so nearly all of its time goes into finding the next stop. FindAny
-// loads 64-bit words with memcpy (no alignment assumed, portable C++ that compiles to plain
-// 32-bit loads on i686) and tests four units at once for each unit searched.
+// between them as blocks, so much of its time goes into finding the next stop. The scans load
+// 64-bit words with memcpy (no alignment assumed; portable C++ that compiles to plain 32-bit
+// loads and arithmetic on i686, nothing beyond its instruction set) and test four units at once.
 #pragma once
 
 #include <cstddef>
