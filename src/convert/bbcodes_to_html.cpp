@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include "text_scan.h"
@@ -69,8 +70,13 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     for (const char16_t t : tag) *w++ = t;
     run = pos + length;
   };
-  constexpr auto kNextBracket = FindAny<u'[', u']'>;
-  for (std::size_t pos = kNextBracket(text, 0); pos != kNone; pos = kNextBracket(text, pos + 1)) {
+  // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
+  // sweep looks for the next "[" alone.
+  auto next = [&](std::size_t from) {
+    return colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAny<u'[', u']'>(text, from)
+                                                            : FindAny<u'['>(text, from);
+  };
+  for (std::size_t pos = next(0); pos != kNone; pos = next(pos + 1)) {
     const char16_t c = text[pos];
     if (c == u']') {
       // U+005D RIGHT SQUARE BRACKET outside every form: the colours have first claim on it.
