@@ -56,8 +56,13 @@ bool EndsLineTag(View text, std::size_t pos) {
 // text[pos, end) appended to out with its line tags replaced. Only a "<" that starts a line tag
 // ends a piece of plain copy.
 void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
+  const std::size_t n = text.size();
   std::size_t run = pos;  // start of the characters not yet copied
-  for (std::size_t lt = FindAny<u'<'>(text, pos); lt != kNone; lt = FindAny<u'<'>(text, lt + 1)) {
+  for (std::size_t lt = pos; lt < n; ++lt) {
+    if (text[lt] != u'<') {
+      lt = FindAny<u'<'>(text, lt + 1);
+      if (lt == kNone) break;
+    }
     const std::size_t length = MayStartLineTag(text, lt) ? LineTagAt(text, lt) : 0;
     if (length == 0) continue;
     if (lt != run) out.append(text.data() + run, lt - run);
@@ -65,7 +70,7 @@ void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
     lt += length - 1;
     run = lt + 1;
   }
-  out.append(text, run, text.size() - run);
+  out.append(text, run, n - run);
 }
 
 // The first two passes, line tags and then tag removal, as one sweep from the input into out.
@@ -82,8 +87,12 @@ void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
 void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
   const std::size_t n = text.size();
   std::size_t run = 0;  // start of the characters not yet copied
-  for (std::size_t lt = FindAny<u'<'>(text, 0); lt != kNone; lt = FindAny<u'<'>(text, run)) {
-    if (lt != run) out.append(text.data() + run, lt - run);
+  for (std::size_t lt = run; lt < n; lt = run) {
+    if (text[lt] != u'<') {
+      lt = FindAny<u'<'>(text, lt + 1);
+      if (lt == kNone) break;
+      out.append(text.data() + run, lt - run);
+    }
     const std::size_t length = MayStartLineTag(text, lt) ? LineTagAt(text, lt) : 0;
     if (length != 0) {
       out.append(LineTagReplacement(text, lt, length));
