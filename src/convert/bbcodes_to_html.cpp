@@ -1,9 +1,6 @@
 #include "bbcodes_to_html.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <stdexcept>
 
 #include "text_scan.h"
 
@@ -39,24 +36,12 @@ constexpr std::u16string_view kLinkClose = u"[/url]";
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
 
-  // Only the openers grow the text ("[color=" by five units, "[url=" by three), each by less than
-  // its own length; every other rewrite keeps or shrinks it. So five units per "[", and at most
-  // the text's length, bound the growth. The "[" are counted four at a time, without a branch.
-  const char16_t* const in = text.data();
-  std::size_t brackets = 0;
-  std::size_t p = 0;
-  for (; p + 4 <= size; p += 4) brackets += scan::CountMarked(scan::UnitsEqual(scan::WordAt(in, p), u'['));
-  for (; p < size; ++p) brackets += in[p] == u'[';
-  const std::size_t growth = brackets <= size / 5 ? 5 * brackets : size;
+  // Only the openers grow the text ("[color=" by five units, "[url=" by three), each by less
+  // than its own length; every other rewrite keeps or shrinks it. Room for one opener in eight
+  // units covers ordinary text; in a text denser in openers the buffer grows once, since the
+  // result is shorter than twice the text.
   std::u16string out;
-  if (size > out.max_size() || growth > out.max_size() - size)
-    throw std::length_error("BBCodesToHtml: result too long");
-  // Filled with the input first: a block copy, where resize would fill unit by unit. Until the
-  // first opener, every plain unit is already in place.
-  out.reserve(size + growth);
-  out.assign(text);
-  out.append(text, 0, growth);
-  char16_t* w = &out[0];
+  if (size < out.max_size() / 2) out.reserve(size + size / 8 + 8);
 
   std::size_t colorsAwaitingBracket = 0;
   std::size_t colorsAwaitingClose = 0;
@@ -65,9 +50,8 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   std::size_t run = 0;  // start of the characters not yet copied; plain text moves in one piece
   // Replaces text[pos, pos + length) with the tag.
   auto rewrite = [&](std::size_t pos, std::size_t length, View tag) {
-    if (w == out.data() + run) w += pos - run;
-    else w = scan::CopyRun(text.data() + run, text.data() + pos, w);
-    for (const char16_t t : tag) *w++ = t;
+    out.append(text.data() + run, pos - run);
+    out.append(tag.data(), tag.size());
     run = pos + length;
   };
   // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
@@ -126,8 +110,6 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
     // text and its "]", if any, is decided when the sweep reaches it.
   }
-  if (w == out.data() + run) w += size - run;
-  else w = std::copy(text.data() + run, text.data() + size, w);
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  out.append(text.data() + run, size - run);
   return out;
 }
