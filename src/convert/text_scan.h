@@ -123,7 +123,7 @@ inline std::size_t FindAny(View text, std::size_t from) {
   static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
   const char16_t* s = text.data();
   if (from < text.size() && ((s[from] == Units) || ...)) return from;
-  return detail::FindAnyInWords<Units...>(s, from + 1, text.size());
+  return detail::FindAnyInWords<Units...>(s, from, text.size());
 }
 
 // FindAny for a stop that usually lies within a few units, such as the ">" that ends a tag: the
