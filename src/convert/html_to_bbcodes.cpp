@@ -104,8 +104,10 @@ inline unsigned LaterOpenerAt(View text, std::size_t p) {
 unsigned SimplePasses(View text, std::u16string& work) {
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   unsigned later = 0;
+  const std::size_t n = text.size();
   SimpleForm f;
-  for (std::size_t p = FindAny<u'<'>(text, 0); p != kNone; p = FindAny<u'<'>(text, p + 1)) {
+  for (std::size_t p = 0; p < n; ++p) {
+    if (text[p] != u'<' && (p = FindAny<u'<'>(text, p + 1)) == kNone) break;
     if (!SimpleFormAt(text, p, &f)) later |= LaterOpenerAt(text, p);
     else if (!f.closing) ++openers[f.kind];
     else ++(f.upper ? uppers : lowers)[f.kind];
@@ -117,13 +119,13 @@ unsigned SimplePasses(View text, std::u16string& work) {
     appended[k] = openers[k] - upperLeft[k] - lowerLeft[k];
     appendedUnits += 4 * appended[k];
   }
-  const std::size_t n = text.size();
   if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
   work.assign(text);
   if (openers[0] + openers[1] + openers[2] == 0) return later;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (std::size_t p = FindAny<u'<'>(text, 0); p != kNone; p = FindAny<u'<'>(text, p + 1)) {
+  for (std::size_t p = 0; p < n; ++p) {
+    if (text[p] != u'<' && (p = FindAny<u'<'>(text, p + 1)) == kNone) break;
     if (!SimpleFormAt(text, p, &f) || openers[f.kind] == 0) continue;
     std::size_t& left = (f.upper ? upperLeft : lowerLeft)[f.kind];
     if (f.closing && left == 0) continue;  // left over: stays for RemoveHtml

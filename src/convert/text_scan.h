@@ -174,7 +174,14 @@ inline std::size_t FindForm(View text, std::size_t from, View form) {
   const char16_t* s = text.data();
   std::size_t p = from;
   while (p + 5 <= n) {
-    const std::uint64_t marks = UnitsEqual(WordAt(s, p), form[0]) & UnitsEqual(WordAt(s, p + 1), form[1]);
+    const std::uint64_t a = WordAt(s, p);
+    const std::uint64_t b = WordAt(s, p + 1);
+    // The cheap tests never miss a unit; they only may mark one more, which FormAt rejects.
+    if ((HasUnit(a, form[0]) & HasUnit(b, form[1])) == 0) {
+      p += 4;
+      continue;
+    }
+    const std::uint64_t marks = UnitsEqual(a, form[0]) & UnitsEqual(b, form[1]);
     if (marks == 0) {
       p += 4;
       continue;
