@@ -7,7 +7,12 @@
 // Before anything is timed, every conversion is compared with its literal model on the smallest
 // input of each kind, and the UTF-8 layer is checked to give back every input byte for byte; a
 // mismatch ends the program with exit code 1. Each benchmark also reports "allocs": the number of
-// operator new calls that one call of the timed operation makes on that input.
+// operator new calls that one call of the timed operation makes on that input, and the
+// conversions "out_bytes": the UTF-8 length of their result.
+//
+// Beside them, when built so (bench/CMakeLists.txt): the conversions of an earlier commit
+// ("BeforeRemoveHtml" and so on, checked to give the current results), and libpurple's
+// purple_markup_strip_html on the UTF-8 text ("Purple"), the peer of RemoveHtml.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +34,19 @@
 #include "html_to_bbcodes_model.h"
 #include "remove_html.h"
 #include "remove_html_model.h"
+
+#ifdef VELSUM_BENCH_PURPLE
+#include <glib.h>
+#include <util.h>  // libpurple's purple_markup_strip_html
+#endif
+
+#ifdef VELSUM_BENCH_BEFORE
+// The conversions of that commit, compiled under these names.
+std::u16string BeforeRemoveHtml(std::u16string_view text);
+std::u16string BeforeEncodeHtml(std::u16string_view text);
+std::u16string BeforeHtmlToBBCodes(std::u16string_view text);
+std::u16string BeforeBBCodesToHtml(std::u16string_view text);
+#endif
 
 namespace {
 
@@ -78,6 +96,15 @@ const ModelPair kModels[] = {
     {"BBCodesToHtml", BBCodesToHtml, BBCodesToHtmlModel},
 };
 
+#ifdef VELSUM_BENCH_BEFORE
+const ModelPair kBefore[] = {
+    {"BeforeRemoveHtml", BeforeRemoveHtml, RemoveHtml},
+    {"BeforeEncodeHtml", BeforeEncodeHtml, EncodeHtml},
+    {"BeforeHtmlToBBCodes", BeforeHtmlToBBCodes, HtmlToBBCodes},
+    {"BeforeBBCodesToHtml", BeforeBBCodesToHtml, BBCodesToHtml},
+};
+#endif
+
 bool Verify(const std::vector<std::unique_ptr<Input>>& inputs) {
   bool ok = true;
   std::size_t smallest = SIZE_MAX;
@@ -87,6 +114,16 @@ bool Verify(const std::vector<std::unique_ptr<Input>>& inputs) {
       std::fprintf(stderr, "verify: the UTF-8 layer changes %s-%zu\n", in->kind.c_str(), in->size);
       ok = false;
     }
+#ifdef VELSUM_BENCH_BEFORE
+    // Every size: the earlier conversions are linear too, and must agree everywhere.
+    for (const ModelPair& b : kBefore) {
+      if (b.production(in->text) != b.model(in->text)) {
+        std::fprintf(stderr, "verify: %s differs from the current conversion on %s-%zu\n", b.name,
+                     in->kind.c_str(), in->size);
+        ok = false;
+      }
+    }
+#endif
     if (in->size != smallest) continue;
     for (const ModelPair& m : kModels) {
       if (m.production(in->text) != m.model(in->text)) {
@@ -110,14 +147,22 @@ std::string Name(const char* what, const Input& in) {
   return std::string(what) + "/" + in.kind + "/" + std::to_string(in.size);
 }
 
+// outBytes: the UTF-8 length of the operation's result, or 0 when it does not matter.
 template <typename F>
-void Register(const char* what, const Input& in, F f) {
+void Register(const char* what, const Input& in, F f, std::size_t outBytes = 0) {
   const std::size_t allocs = AllocationsOfOneCall(f);
-  benchmark::RegisterBenchmark(Name(what, in).c_str(), [f, allocs, &in](benchmark::State& state) {
+  benchmark::RegisterBenchmark(Name(what, in).c_str(), [f, allocs, outBytes, &in](benchmark::State& state) {
     for (auto _ : state) f();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(in.size));
     state.counters["allocs"] = static_cast<double>(allocs);
+    if (outBytes != 0) state.counters["out_bytes"] = static_cast<double>(outBytes);
   })->Unit(benchmark::kMicrosecond);
+}
+
+void RegisterConversion(const char* name, Conversion convert, const Input& in) {
+  const std::u16string_view text = in.text;
+  Register(name, in, [text, convert] { benchmark::DoNotOptimize(convert(text)); },
+           EncodeUtf8(convert(text)).size());
 }
 
 }  // namespace
@@ -160,16 +205,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!Verify(inputs)) return 1;
+#ifdef VELSUM_BENCH_BEFORE
+  benchmark::AddCustomContext("velsum_before", VELSUM_BENCH_BEFORE);
+#endif
 
   for (const auto& p : inputs) {
     const Input& in = *p;
     const std::u16string_view text = in.text;
     Register("Copy", in, [text] { benchmark::DoNotOptimize(std::u16string(text)); });
     Register("ReadOnce", in, [text] { benchmark::DoNotOptimize(CountLess(text)); });
-    for (const char* name : kConversionNames) {
-      const Conversion convert = ConversionByName(name);
-      Register(name, in, [text, convert] { benchmark::DoNotOptimize(convert(text)); });
+    for (const char* name : kConversionNames) RegisterConversion(name, ConversionByName(name), in);
+#ifdef VELSUM_BENCH_BEFORE
+    for (const ModelPair& b : kBefore) RegisterConversion(b.name, b.production, in);
+#endif
+#ifdef VELSUM_BENCH_PURPLE
+    {
+      const char* const bytes = in.utf8.c_str();
+      Register("Purple", in, [bytes] {
+        char* stripped = purple_markup_strip_html(bytes);
+        benchmark::DoNotOptimize(stripped);
+        g_free(stripped);
+      });
     }
+#endif
     if (in.cls == "hostile") continue;
     const std::string_view utf8 = in.utf8;
     Register("Utf8Only", in, [utf8] { benchmark::DoNotOptimize(Utf8Only(utf8)); });

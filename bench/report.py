@@ -36,7 +36,8 @@ def load_bench(path):
         what, kind, size = b["name"].split("/")[:3]
         size = size.split("_")[0]
         t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        res[(what, kind, int(size))] = {"time": t, "allocs": int(b.get("allocs", 0))}
+        res[(what, kind, int(size))] = {"time": t, "allocs": int(b.get("allocs", 0)),
+                                        "out_bytes": int(b.get("out_bytes", 0))}
     return data.get("context", {}), res
 
 
@@ -65,6 +66,15 @@ def main():
 
     def t(what, kind, size=ref):
         return res[(what, kind, size)]["time"] if (what, kind, size) in res else None
+
+    def per_byte(c, k, size=ref):
+        """Time per byte of k relative to the ordinary text's, per byte of output when the
+        result is longer than the input."""
+        v, o = t(c, k, size), t(c, ORDINARY[c], size)
+        if not v or not o:
+            return None
+        out = res[(c, k, size)]["out_bytes"]
+        return (v / max(size, out)) / (o / size)
 
     def mibs(what, kind, size=ref):
         v = t(what, kind, size)
@@ -96,10 +106,51 @@ def main():
         cells.append("%.0f MiB/s" % mibs("Copy", k) if t("Copy", k) else "–")
         w("| %s | %s |" % (k, " | ".join(cells)))
     w("")
+    w("## Before and after, in the same run")
+    w("")
+    before_commit = context.get("velsum_before", "")
+    w("The conversions as they stood before this version (%s), built from git into the same "
+      "benchmark binary (bench/CMakeLists.txt) and timed in the same run: their throughput at %s, "
+      "the time relative to the read-once loop, and the current version's time relative to "
+      "theirs (below 1 is faster now)." % ("commit `%s`" % before_commit if before_commit else "an earlier commit", size_name(ref)))
+    w("")
+    if any(what.startswith("Before") for (what, _, _) in res):
+        w("| input | " + " | ".join(CONVERSIONS) + " |")
+        w("|---|" + "---|" * len(CONVERSIONS))
+        for k in kinds:
+            cells = []
+            for c in CONVERSIONS:
+                b, a, base = t("Before" + c, k), t(c, k), t("ReadOnce", k)
+                cells.append("%.0f MiB/s (%.1f×) → %.2f" % (mibs("Before" + c, k), b / base, a / b)
+                             if a and b and base else "–")
+            w("| %s | %s |" % (k, " | ".join(cells)))
+    else:
+        w("(Not measured in this run: the benchmark was built without the earlier conversions.)")
+    w("")
+    w("## RemoveHtml against libpurple")
+    w("")
+    w("libpurple's `purple_markup_strip_html` (Pidgin's messaging library, Debian's libpurple-dev), "
+      "linked into the benchmark and timed on the UTF-8 bytes of the same inputs in the same run; "
+      "RemoveHtml on their UTF-16 text, without the UTF-8 conversion. A timing peer only: its "
+      "rules are its own, so the results differ. The ratio is velsum's throughput over "
+      "libpurple's (above 1 is faster).")
+    w("")
+    if any(what == "Purple" for (what, _, _) in res):
+        w("| input | RemoveHtml | libpurple | velsum/libpurple |")
+        w("|---|---|---|---|")
+        for k in kinds:
+            v, p = t("RemoveHtml", k), t("Purple", k)
+            w("| %s | %s | %s | %s |" % (k, "%.0f MiB/s" % mibs("RemoveHtml", k) if v else "–",
+                                         "%.0f MiB/s" % mibs("Purple", k) if p else "–",
+                                         "%.2f" % (p / v) if v and p else "–"))
+    else:
+        w("(Not measured in this run: libpurple was not found when the benchmark was built.)")
+    w("")
     w("## Hostile inputs: time per byte relative to ordinary text, and instruction growth")
     w("")
     w("Each cell: the time per byte at %s relative to the conversion's ordinary text (chat-html for "
-      "RemoveHtml and HtmlToBBCodes, chat-bbcode for EncodeHtml and BBCodesToHtml), then the "
+      "RemoveHtml and HtmlToBBCodes, chat-bbcode for EncodeHtml and BBCodesToHtml), per byte of "
+      "output where the result is longer than the input (UTF-8 bytes), then the "
       "instruction count at 16n relative to n (callgrind; linear is about 16, the limit is 20)."
       % size_name(ref))
     w("")
@@ -108,9 +159,9 @@ def main():
     for k in kinds:
         cells = []
         for c in CONVERSIONS:
-            v, o = t(c, k), t(c, ORDINARY[c])
+            r = per_byte(c, k)
             g = growth.get((c, k))
-            cells.append("%s · %s" % ("%.1f×" % (v / o) if v and o else "–", "%.1f" % g if g else "–"))
+            cells.append("%s · %s" % ("%.1f×" % r if r else "–", "%.1f" % g if g else "–"))
         w("| %s | %s |" % (k, " | ".join(cells)))
     w("")
     w("## Receive and send paths, relative to the UTF-8 conversion alone")
@@ -159,17 +210,36 @@ def main():
     w("- Instructions at 16n within 20× those at n, every conversion on every input: %s%s." % (
         verdict(worst_growth is not None and worst_growth[1] <= 20),
         " (largest %.1f, %s on %s)" % (worst_growth[1], worst_growth[0][0], worst_growth[0][1]) if worst_growth else " (no growth figures)"))
-    chat = [(c, t(c, "chat-html") / t("ReadOnce", "chat-html")) for c in CONVERSIONS if t(c, "chat-html")]
-    w("- On chat-html each conversion within 3× the read-once loop: %s (%s)." % (
-        verdict(all(r <= 3 for _, r in chat)), ", ".join("%s %.1f×" % cr for cr in chat)))
+    ordinary = [(c, t(c, ORDINARY[c]) / t("ReadOnce", ORDINARY[c])) for c in CONVERSIONS
+                if t(c, ORDINARY[c]) and t("ReadOnce", ORDINARY[c])]
+    limit = {"HtmlToBBCodes": 3}
+    w("- Each conversion on its ordinary text within 2× the read-once loop, HtmlToBBCodes within 3×: %s (%s)." % (
+        verdict(all(r <= limit.get(c, 2) for c, r in ordinary)),
+        ", ".join("%s on %s %.1f×" % (c, ORDINARY[c], r) for c, r in ordinary)))
     bad = []
     for c in CONVERSIONS:
         for k in hostile:
-            v, o = t(c, k), t(c, ORDINARY[c])
-            if v and o and v / o > 2:
-                bad.append("%s on %s %.1f×" % (c, k, v / o))
-    w("- On every hostile input within 2× the time per byte on ordinary text: %s%s." % (
-        verdict(not bad), " (over: " + ", ".join(bad) + ")" if bad else ""))
+            r = per_byte(c, k)
+            if r and r > 2:
+                bad.append("%s on %s %.1f×" % (c, k, r))
+    w("- On every hostile input within 2× the time per byte on ordinary text (per byte of output "
+      "where the result is longer): %s%s." % (verdict(not bad), " (over: " + ", ".join(bad) + ")" if bad else ""))
+    if any(what == "Purple" for (what, _, _) in res):
+        chat_ratio = t("Purple", "chat-html") / t("RemoveHtml", "chat-html")
+        slow = ["%s %.2f" % (k, t("Purple", k) / t("RemoveHtml", k)) for k in hostile
+                if t("Purple", k) and t("RemoveHtml", k) and t("Purple", k) < t("RemoveHtml", k)]
+        w("- RemoveHtml at least 2× libpurple's throughput on chat-html: %s (%.2f×); at least as fast "
+          "on every hostile input: %s%s." % (verdict(chat_ratio >= 2), chat_ratio, verdict(not slow),
+                                             " (slower: " + ", ".join(slow) + ")" if slow else ""))
+    if any(what.startswith("Before") for (what, _, _) in res):
+        slower = []
+        for c in CONVERSIONS:
+            for k in kinds:
+                b, a = t("Before" + c, k), t(c, k)
+                if a and b and a > b:
+                    slower.append("%s on %s %.2f" % (c, k, a / b))
+        w("- No input slower than before (%s, current time over earlier time at %s): %s%s." % (
+            "same run", size_name(ref), verdict(not slower), " (slower: " + ", ".join(slower) + ")" if slower else ""))
     paths = []
     for path, kind in [("Receive", "chat-html"), ("ReceiveBBCodes", "chat-html"),
                        ("Send", "chat-bbcode"), ("SendHtml", "chat-bbcode")]:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and regenerates docs/performance.md: the four conversions and the receive
-# and send paths natively (the `bench` preset, -O2), the instruction-count growth check, and the
-# real filter path through velsum.dll under Wine.
+# and send paths natively (the `bench` preset, -O2), beside the conversions of an earlier commit
+# (built from git into the same binary: bench/CMakeLists.txt) and libpurple's HTML stripping as a
+# peer, the instruction-count growth check, and the real filter path through velsum.dll under Wine.
 #
 #   scripts/bench.sh [benchmark flags]       e.g. --benchmark_filter=RemoveHtml
 #
@@ -13,6 +14,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 cd "$root"
 jobs="$(nproc)"
+
+# libpurple (Pidgin's library) is the timing peer of RemoveHtml; only the benchmark uses it, so
+# it is installed here and not by setup.sh. The benchmark builds without it when this fails.
+if ! pkg-config --exists purple 2>/dev/null; then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  echo "== installing libpurple-dev for the benchmark" >&2
+  $sudo apt-get install -y libpurple-dev >/dev/null 2>&1 ||
+    { $sudo apt-get update >/dev/null 2>&1 && $sudo apt-get install -y libpurple-dev >/dev/null 2>&1; } ||
+    echo "bench.sh: libpurple-dev could not be installed; timing without the peer" >&2
+fi
 out="$root/build/bench"
 
 cmake --preset bench >/dev/null

@@ -1,21 +1,15 @@
 #include "bbcodes_to_html.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <stdexcept>
+
+#include "text_scan.h"
 
 namespace {
 
-using View = std::u16string_view;
-
-// True when the form lies entirely within the text at pos; never looks past the end.
-bool FormAt(View text, std::size_t pos, View form) {
-  if (pos > text.size() || form.size() > text.size() - pos) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    if (text[pos + i] != form[i]) return false;
-  }
-  return true;
-}
+using scan::FindAny;
+using scan::FormAt;
+using scan::kNone;
+using scan::View;
 
 constexpr std::u16string_view kColorOpener = u"[color=";
 constexpr std::u16string_view kColorClose = u"[/color]";
@@ -42,24 +36,12 @@ constexpr std::u16string_view kLinkClose = u"[/url]";
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
 
-  // Only the openers grow the text ("[color=" by five units, "[url=" by three); every other
-  // rewrite keeps or shrinks it. The count gives an upper bound on the result's length.
-  std::size_t growth = 0;
-  for (std::size_t pos = text.find(u'['); pos != View::npos; pos = text.find(u'[', pos + 1)) {
-    if (pos + 1 >= size) break;
-    const char16_t next = text[pos + 1];
-    if (next == u'c' && FormAt(text, pos, kColorOpener)) growth += 5;
-    else if (next == u'u' && FormAt(text, pos, kLinkOpener)) growth += 3;
-  }
+  // Only the openers grow the text ("[color=" by five units, "[url=" by three), each by less
+  // than its own length; every other rewrite keeps or shrinks it. Room for one opener in eight
+  // units covers ordinary text; in a text denser in openers the buffer grows once, since the
+  // result is shorter than twice the text.
   std::u16string out;
-  if (size > out.max_size() || growth > out.max_size() - size)
-    throw std::length_error("BBCodesToHtml: result too long");
-  // Filled with the input first: a block copy, where resize would fill unit by unit. Until the
-  // first opener, every plain unit is already in place.
-  out.reserve(size + growth);
-  out.assign(text);
-  out.append(text, 0, growth);  // growth <= size: each opener grows by less than its length
-  char16_t* w = &out[0];
+  if (size < out.max_size() / 2) out.reserve(size + size / 8 + 8);
 
   std::size_t colorsAwaitingBracket = 0;
   std::size_t colorsAwaitingClose = 0;
@@ -68,12 +50,17 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   std::size_t run = 0;  // start of the characters not yet copied; plain text moves in one piece
   // Replaces text[pos, pos + length) with the tag.
   auto rewrite = [&](std::size_t pos, std::size_t length, View tag) {
-    if (w == out.data() + run) w += pos - run;
-    else w = std::copy(text.data() + run, text.data() + pos, w);
-    for (const char16_t t : tag) *w++ = t;
+    out.append(text.data() + run, pos - run);
+    out.append(tag.data(), tag.size());
     run = pos + length;
   };
-  for (std::size_t pos = 0; pos < size; ++pos) {
+  // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
+  // sweep looks for the next "[" alone.
+  auto next = [&](std::size_t from) {
+    return colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAny<u'[', u']'>(text, from)
+                                                            : FindAny<u'['>(text, from);
+  };
+  for (std::size_t pos = next(0); pos != kNone; pos = next(pos + 1)) {
     const char16_t c = text[pos];
     if (c == u']') {
       // U+005D RIGHT SQUARE BRACKET outside every form: the colours have first claim on it.
@@ -88,7 +75,7 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
       }
       continue;
     }
-    if (c != u'[' || pos + 2 >= size) continue;  // every form has at least three units
+    if (pos + 2 >= size) continue;  // a "[": every form has at least three units
     // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
     // which one can.
     const char16_t next = text[pos + 1];
@@ -123,8 +110,6 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
     // text and its "]", if any, is decided when the sweep reaches it.
   }
-  if (w == out.data() + run) w += size - run;
-  else w = std::copy(text.data() + run, text.data() + size, w);
-  out.resize(static_cast<std::size_t>(w - out.data()));
+  out.append(text.data() + run, size - run);
   return out;
 }

@@ -10,7 +10,7 @@
 // "[url]" without "=", and every other text pass through unchanged; a text without "[" comes back
 // equal. The input is only read; the caller owns the returned text. There is no failure result
 // (it throws only when memory runs out). Cost: linear in the length of the text; one result
-// buffer per call.
+// buffer per call, which grows once when openers fill more than an eighth of the text.
 #pragma once
 
 #include <string>

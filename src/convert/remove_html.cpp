@@ -1,18 +1,16 @@
 #include "remove_html.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#include "text_scan.h"
 
 namespace {
 
-using View = std::u16string_view;
-constexpr std::size_t kNone = View::npos;
-
-// True when the form lies entirely within the text at pos; never looks past the end.
-bool FormAt(View text, std::size_t pos, View form) {
-  return pos <= text.size() && form.size() <= text.size() - pos &&
-         text.compare(pos, form.size(), form) == 0;
-}
+using scan::FindAny;
+using scan::FormAt;
+using scan::kNone;
+using scan::View;
 
 // The length of the paragraph, line-break or rule tag at pos ("<P>" "<p>" "</P>" "</p>" "<BR>"
 // "<br>" "<HR>" "<hr>", exact case), or 0 when none starts there. The unit after the "<" decides
@@ -60,14 +58,17 @@ bool EndsLineTag(View text, std::size_t pos) {
 void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
   const std::size_t n = text.size();
   std::size_t run = pos;  // start of the characters not yet copied
-  for (; pos < n; ++pos) {
-    if (text[pos] != u'<' || !MayStartLineTag(text, pos)) continue;
-    const std::size_t length = LineTagAt(text, pos);
+  for (std::size_t lt = pos; lt < n; ++lt) {
+    if (text[lt] != u'<') {
+      lt = FindAny<u'<'>(text, lt + 1);
+      if (lt == kNone) break;
+    }
+    const std::size_t length = MayStartLineTag(text, lt) ? LineTagAt(text, lt) : 0;
     if (length == 0) continue;
-    out.append(text, run, pos - run);
-    out.append(LineTagReplacement(text, pos, length));
-    pos += length - 1;
-    run = pos + 1;
+    if (lt != run) out.append(text.data() + run, lt - run);
+    out.append(LineTagReplacement(text, lt, length));
+    lt += length - 1;
+    run = lt + 1;
   }
   out.append(text, run, n - run);
 }
@@ -86,26 +87,26 @@ void AppendWithLineTags(View text, std::size_t pos, std::u16string& out) {
 void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
   const std::size_t n = text.size();
   std::size_t run = 0;  // start of the characters not yet copied
-  for (std::size_t pos = 0; pos < n; ++pos) {
-    if (text[pos] != u'<') continue;
-    const std::size_t length = MayStartLineTag(text, pos) ? LineTagAt(text, pos) : 0;
+  for (std::size_t lt = run; lt < n; lt = run) {
+    if (text[lt] != u'<') {
+      lt = FindAny<u'<'>(text, lt + 1);
+      if (lt == kNone) break;
+      out.append(text.data() + run, lt - run);
+    }
+    const std::size_t length = MayStartLineTag(text, lt) ? LineTagAt(text, lt) : 0;
     if (length != 0) {
-      out.append(text, run, pos - run);
-      out.append(LineTagReplacement(text, pos, length));
-      pos += length - 1;
-      run = pos + 1;
+      out.append(LineTagReplacement(text, lt, length));
+      run = lt + length;
       continue;
     }
-    std::size_t gt = pos + 1;
+    // Tags are short: the ">" is looked for unit by unit.
+    std::size_t gt = lt + 1;
     while (gt < n && (text[gt] != u'>' || EndsLineTag(text, gt))) ++gt;
     if (gt == n) {
       // No ">" left after this "<": it and everything after it stay, line tags replaced.
-      out.append(text, run, pos - run);
-      AppendWithLineTags(text, pos, out);
+      AppendWithLineTags(text, lt, out);
       return;
     }
-    if (pos != run) out.append(text, run, pos - run);
-    pos = gt;
     run = gt + 1;
   }
   out.append(text, run, n - run);
@@ -120,18 +121,26 @@ void ReplaceLineTagsAndRemoveTags(View text, std::u16string& out) {
 // The text between two "&" moves in one piece, and not at all before the first decoded entity.
 void DecodeEntities(std::u16string& s) {
   const View text(s);  // reads stay at or after the write position
+  char16_t* const d = &s[0];
   const std::size_t n = text.size();
   std::size_t read = 0;
   std::size_t write = 0;
   bool decodeAmp = true;
+  // Moves text[read, end) to the write position; entities stand close together in the texts
+  // where this matters, so short runs move unit by unit rather than through a library call.
   auto moveTo = [&](std::size_t end) {
-    if (write != read) std::copy(s.begin() + read, s.begin() + end, s.begin() + write);
+    if (write != read) {
+      // Forward, never onto units still to be read: write < read.
+      if (end - read <= 16) {
+        for (std::size_t i = read; i < end; ++i) d[write + i - read] = d[i];
+      } else {
+        std::memmove(d + write, d + read, (end - read) * sizeof(char16_t));
+      }
+    }
     write += end - read;
     read = end;
   };
-  while (read < n) {
-    const std::size_t amp = text.find(u'&', read);
-    if (amp == kNone) break;
+  for (std::size_t amp = FindAny<u'&'>(text, 0); amp != kNone; amp = FindAny<u'&'>(text, read)) {
     moveTo(amp);
     char16_t decoded = 0;
     std::size_t length = 0;
@@ -158,7 +167,7 @@ void DecodeEntities(std::u16string& s) {
       moveTo(read + 1);  // a plain "&"
       continue;
     }
-    s[write++] = decoded;
+    d[write++] = decoded;
     read += length;
     if (decoded == u'&' && FormAt(text, read, u"amp;")) decodeAmp = false;
   }
