@@ -6,9 +6,10 @@
 #
 #   scripts/bench.sh [benchmark flags]       e.g. --benchmark_filter=RemoveHtml
 #
-# Environment: BENCH_MIN_TIME (seconds per repetition, default 0.1), BENCH_REPETITIONS (default 3;
-# the report uses the medians), BENCH_WINDOWS=0 to leave out
-# the Wine measurement. Raw results stay in build/bench (results.json, growth.tsv, windows.tsv).
+# Environment: BENCH_MIN_TIME (seconds per repetition, default 0.1), BENCH_REPETITIONS (default 5;
+# the report uses the medians; the repetitions of all benchmarks are interleaved in random order,
+# so that a burst of load elsewhere on the machine spreads over many rows instead of halving a
+# few), BENCH_WINDOWS=0 to leave out the Wine measurement. Raw results stay in build/bench (results.json, growth.tsv, windows.tsv).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -33,7 +34,8 @@ python3 bench/gen_inputs.py "$out/inputs"
 
 echo "== native benchmark" >&2
 "$out/bench/velsum_bench" --inputs="$out/inputs" --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
-  --benchmark_repetitions="${BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true \
+  --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/results.json" --benchmark_out_format=json "$@"
 
 echo "== growth check" >&2
@@ -47,7 +49,7 @@ if [ "${BENCH_WINDOWS:-1}" != 0 ]; then
   win="$root/build/bench-win"
   cmake --preset windows -B "$win" -DVELSUM_TESTS=OFF >/dev/null
   cmake --build "$win" -j"$jobs" --target filter_bench >/dev/null
-  source "$root/scripts/wine-env.sh"
+  source "$root/scripts/wine-env.sh" 32
   wine "$win/bin/filter_bench.exe" "$(winepath -w "$out/inputs")" </dev/null | tee "$out/windows.tsv"
   windows="$out/windows.tsv"
 fi
