@@ -20,20 +20,14 @@ std::optional<std::string> ReferenceFilter(Service service, DWORD flags, const s
   if (!(receive ? s.filterIn : s.filterOut)) return std::nullopt;
   if (!(s.applyTo & 1) && !((s.applyTo & 2) && encrypted)) return std::nullopt;
 
-  if (flags & kFlagUtf8) {
-    std::optional<std::u16string> wide = Decode(CP_UTF8, bytes.c_str());
-    if (!wide) return std::nullopt;
-    std::optional<std::string> out = Encode(CP_UTF8, ReferenceConversions(service, *wide, s));
-    if (!out) return std::nullopt;
-    return *out + '\0';
-  }
-  if (flags & kFlagUnicodePair) {
+  if (!(flags & kFlagUtf8) && (flags & kFlagUnicodePair)) {
     const std::u16string result = ReferenceConversions(service, PairWidePart(bytes), s);
     std::optional<std::string> ansi = Encode(langCodePage, result);
     if (!ansi) return std::nullopt;
     return PairMessage(*ansi, result);
   }
-  const unsigned codePage = receive ? CP_ACP : langCodePage;
+  // UTF-8, or plain ANSI in the system code page on receive and the language pack's on send.
+  const unsigned codePage = (flags & kFlagUtf8) ? CP_UTF8 : receive ? CP_ACP : langCodePage;
   std::optional<std::u16string> wide = Decode(codePage, bytes.c_str());
   if (!wide) return std::nullopt;
   std::optional<std::string> text = Encode(codePage, ReferenceConversions(service, *wide, s));
