@@ -78,30 +78,30 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     if (pos + 2 >= size) continue;  // a "[": every form has at least three units
     // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
     // which one can.
-    const char16_t next = text[pos + 1];
+    const char16_t second = text[pos + 1];
     const char16_t third = text[pos + 2];
-    if ((next == u'b' || next == u'i' || next == u'u') && third == u']') {
-      const char16_t tag[] = {u'<', next, u'>'};
+    if ((second == u'b' || second == u'i' || second == u'u') && third == u']') {
+      const char16_t tag[] = {u'<', second, u'>'};
       rewrite(pos, 3, View(tag, 3));
       pos += 2;
-    } else if (next == u'/' && (third == u'b' || third == u'i' || third == u'u') &&
+    } else if (second == u'/' && (third == u'b' || third == u'i' || third == u'u') &&
                pos + 3 < size && text[pos + 3] == u']') {
       const char16_t tag[] = {u'<', u'/', third, u'>'};
       rewrite(pos, 4, View(tag, 4));
       pos += 3;
-    } else if (next == u'c' && FormAt(text, pos, kColorOpener)) {
+    } else if (second == u'c' && FormAt(text, pos, kColorOpener)) {
       rewrite(pos, kColorOpener.size(), u"<font color=");
       ++colorsAwaitingBracket;
       pos += kColorOpener.size() - 1;
-    } else if (next == u'/' && colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
+    } else if (second == u'/' && colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
       rewrite(pos, kColorClose.size(), u"</font>");
       --colorsAwaitingClose;
       pos += kColorClose.size() - 1;
-    } else if (next == u'u' && FormAt(text, pos, kLinkOpener)) {
+    } else if (second == u'u' && FormAt(text, pos, kLinkOpener)) {
       rewrite(pos, kLinkOpener.size(), u"<a href=");
       ++linksAwaitingBracket;
       pos += kLinkOpener.size() - 1;
-    } else if (next == u'/' && colorsAwaitingBracket == 0 && linksAwaitingClose > 0 &&
+    } else if (second == u'/' && colorsAwaitingBracket == 0 && linksAwaitingClose > 0 &&
                FormAt(text, pos, kLinkClose)) {
       rewrite(pos, kLinkClose.size(), u"</a>");
       --linksAwaitingClose;
