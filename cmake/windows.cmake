@@ -26,6 +26,17 @@ set_target_properties(velsum PROPERTIES PREFIX "" OUTPUT_NAME velsum)
 target_link_libraries(velsum PRIVATE velsum_plugin)
 target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
 
+# Every Windows test fails when Wine's heap reports a block it was handed that it never gave out
+# (a double free, a free through a dangling pointer): the test presets turn on those reports
+# (WINEDEBUG warn+heap), which otherwise might pass unseen, or crash a later run only. Called at
+# the end of each directory that adds tests, for the tests of that directory.
+function(velsum_heap_checked)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES FAIL_REGULAR_EXPRESSION "warn:heap")
+  endif()
+endfunction()
+
 add_subdirectory(testhost)
 add_subdirectory(bench/windows)
 
@@ -54,4 +65,5 @@ if(VELSUM_TESTS)
   add_subdirectory(tests/options)
   add_subdirectory(tests/hostile)
   add_subdirectory(tests/release)
+  velsum_heap_checked()
 endif()

@@ -57,13 +57,6 @@ int MmVsnprintf(char* buffer, std::size_t size, const char* format, va_list args
   return std::vsnprintf(buffer, size, format, args);
 }
 
-// What the chain was handed on this thread.
-struct ThreadChain {
-  int calls = 0;
-  ChainCall last;
-};
-thread_local ThreadChain t_chain;
-
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -117,6 +110,7 @@ void Host::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   log_.clear();
   chainCalls_.clear();
+  threadChains_.clear();
   contacts_.clear();
   nextContact_ = 0x1000;
   settings_.clear();
@@ -180,9 +174,19 @@ std::vector<ChainCall> Host::ChainCalls() {
   return chainCalls_;
 }
 
-int Host::ChainCallsOnThisThread() { return t_chain.calls; }
+int Host::ChainCallsOnThisThread() {
+  Host& host = Get();
+  std::lock_guard<std::mutex> lock(host.mutex_);
+  auto it = host.threadChains_.find(GetCurrentThreadId());
+  return it == host.threadChains_.end() ? 0 : it->second.calls;
+}
 
-ChainCall Host::LastChainCallOnThisThread() { return t_chain.last; }
+ChainCall Host::LastChainCallOnThisThread() {
+  Host& host = Get();
+  std::lock_guard<std::mutex> lock(host.mutex_);
+  auto it = host.threadChains_.find(GetCurrentThreadId());
+  return it == host.threadChains_.end() ? ChainCall{} : it->second.last;
+}
 
 void Host::ClearLog() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -420,14 +424,17 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
       call.flags = static_cast<DWORD>(record->wParam);
       call.text = reinterpret_cast<const char*>(record->lParam);
     }
-    if (!quiet) {
-      if (call.text) call.bytes = LayoutBytes(call.text, call.flags);
+    if (!quiet && call.text) call.bytes = LayoutBytes(call.text, call.flags);
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      log_.push_back(name);
-      chainCalls_.push_back(call);
+      if (!quiet) {
+        log_.push_back(name);
+        chainCalls_.push_back(call);
+      }
+      ThreadChain& mine = threadChains_[GetCurrentThreadId()];
+      ++mine.calls;
+      mine.last = std::move(call);
     }
-    ++t_chain.calls;
-    t_chain.last = std::move(call);
     if (chainAction) chainAction(record);
     return chainResult;
   }

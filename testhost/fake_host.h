@@ -133,6 +133,14 @@ class Host {
   std::mutex mutex_;
   std::vector<std::string> log_;
   std::vector<ChainCall> chainCalls_;
+  // What the chain was handed on each thread, by thread id. Kept here rather than in a
+  // thread_local: mingw-w64 runs the destructors of thread_local objects after it has freed
+  // their emulated storage, so a thread_local with a destructor corrupts the heap at thread exit.
+  struct ThreadChain {
+    int calls = 0;
+    ChainCall last;
+  };
+  std::map<DWORD, ThreadChain> threadChains_;
   std::map<std::string, std::pair<int, HostService>> services_;  // name -> handle id, function
   std::map<int, std::pair<std::string, HostHook>> hooks_;        // handle id -> event, hook
   int nextHandle_ = 1;
