@@ -22,6 +22,7 @@ using scan::WordAt;
 // the search then ends with no branch that depends on where the stop lies.
 template <char16_t... Units>
 std::size_t FindAnyMarked(const char16_t* s, std::size_t p, std::size_t n) {
+  if (p < n && ((s[p] == Units) || ...)) return p;
   while (p + 8 <= n) {
     const std::uint64_t a = WordAt(s, p);
     const std::uint64_t b = WordAt(s, p + 4);
