@@ -17,9 +17,10 @@ using scan::UnitsEqualAny;
 using scan::WordAt;
 
 // The first position at or after p whose unit is one of Units, or kNone. Like scan::FindAny it
-// passes over eight units per step, but the stop within the last step is located from the marks
-// of its words instead of unit by unit: where stops stand a dozen units apart, as in chat text,
-// the search then ends with no branch that depends on where the stop lies.
+// tests the unit at p first (runs of openers put the next stop right there) and then passes over
+// eight units per step, but the stop within the last step is located from the marks of its words
+// instead of unit by unit: where stops stand a dozen units apart, as in chat text, the search
+// then ends with no branch that depends on where the stop lies.
 template <char16_t... Units>
 std::size_t FindAnyMarked(const char16_t* s, std::size_t p, std::size_t n) {
   if (p < n && ((s[p] == Units) || ...)) return p;
@@ -51,6 +52,12 @@ bool FormHere(const char16_t* s, std::size_t size, std::size_t pos, const char16
          WordAt(s, pos + kLength - 4) == WordAt(form, kLength - 4);
 }
 
+// The units of a literal, without its terminator.
+template <std::size_t N>
+constexpr std::size_t LengthOf(const char16_t (&)[N]) {
+  return N - 1;
+}
+
 // Writes the literal (without its terminator) at w and returns the position after it.
 template <std::size_t N>
 char16_t* Put(char16_t* w, const char16_t (&tag)[N]) {
@@ -59,11 +66,13 @@ char16_t* Put(char16_t* w, const char16_t (&tag)[N]) {
 }
 
 constexpr char16_t kColorOpener[] = u"[color=";
+constexpr char16_t kColorTag[] = u"<font color=";
 constexpr char16_t kColorClose[] = u"[/color]";
+constexpr char16_t kColorCloseTag[] = u"</font>";
 constexpr char16_t kLinkOpener[] = u"[url=";
+constexpr char16_t kLinkTag[] = u"<a href=";
 constexpr char16_t kLinkClose[] = u"[/url]";
-constexpr std::size_t kColorGrowth = 5;  // "[color=" -> "<font color="
-constexpr std::size_t kLinkGrowth = 3;   // "[url=" -> "<a href="
+constexpr char16_t kLinkCloseTag[] = u"</a>";
 
 // Runs of plain text up to this many units are copied as one fixed-size block, which compiles to
 // a few moves without a branch on the length; the block may copy units past the run, which the
@@ -96,9 +105,9 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // The result is written through a pointer into a buffer that always has room for the rest of
   // the input copied as it stands (so a block copy, made only where kBlock units are left to
   // read, fits too): every rewrite but an opener keeps or shrinks the text, so only openers need
-  // to check it. Room for one opener in eight units covers
-  // ordinary text; a text denser in openers grows the buffer once, to twice what is left, since
-  // each opener grows the text by less than its own length.
+  // to check it. Room for one opener in eight units covers ordinary text; a text denser in
+  // openers moves once to a buffer of twice what is left, which lasts, since each opener grows
+  // the text by less than its own length.
   std::u16string out;
   const std::size_t maxSize = out.max_size();
   if (size > maxSize) throw std::length_error("BBCodesToHtml: text too long");
@@ -181,26 +190,26 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
           run = next = pos + 4;
         } else if (colorsAwaitingClose > 0 && FormHere(in, size, pos, kColorClose)) {
           flush(pos);
-          w = Put(w, u"</font>");
+          w = Put(w, kColorCloseTag);
           --colorsAwaitingClose;
-          run = next = pos + 8;
+          run = next = pos + LengthOf(kColorClose);
         } else if (colorsAwaitingBracket == 0 && linksAwaitingClose > 0 && FormHere(in, size, pos, kLinkClose)) {
           flush(pos);
-          w = Put(w, u"</a>");
+          w = Put(w, kLinkCloseTag);
           --linksAwaitingClose;
-          run = next = pos + 6;
+          run = next = pos + LengthOf(kLinkClose);
         }
       } else if (second == u'c' && FormHere(in, size, pos, kColorOpener)) {
         flush(pos);
-        makeRoom(kColorGrowth);
-        w = Put(w, u"<font color=");
-        run = next = pos + 7;
+        makeRoom(LengthOf(kColorTag) - LengthOf(kColorOpener));
+        w = Put(w, kColorTag);
+        run = next = pos + LengthOf(kColorOpener);
         ++colorsAwaitingBracket;
       } else if (second == u'u' && FormHere(in, size, pos, kLinkOpener)) {
         flush(pos);
-        makeRoom(kLinkGrowth);
-        w = Put(w, u"<a href=");
-        run = next = pos + 5;
+        makeRoom(LengthOf(kLinkTag) - LengthOf(kLinkOpener));
+        w = Put(w, kLinkTag);
+        run = next = pos + LengthOf(kLinkOpener);
         ++linksAwaitingBracket;
       }
       // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
