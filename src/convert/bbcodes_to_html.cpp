@@ -106,8 +106,8 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   // the input copied as it stands (so a block copy, made only where kBlock units are left to
   // read, fits too): every rewrite but an opener keeps or shrinks the text, so only openers need
   // to check it. Room for one opener in eight units covers ordinary text; a text denser in
-  // openers moves once to a buffer of twice what is left, which lasts, since each opener grows
-  // the text by less than its own length.
+  // openers moves once to a buffer with room for what is left as if it were all colour openers,
+  // which then lasts.
   std::u16string out;
   const std::size_t maxSize = out.max_size();
   if (size > maxSize) throw std::length_error("BBCodesToHtml: text too long");
@@ -136,8 +136,11 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     const std::size_t left = size - run;
     if (static_cast<std::size_t>(limit - w) >= left + growth) return;
     const std::size_t written = static_cast<std::size_t>(w - &out[0]);
-    if (left > (maxSize - written) / 2) throw std::length_error("BBCodesToHtml: result too long");
-    const std::size_t grown = written + 2 * left;
+    // Each opener grows the text by at most five sevenths of its length ("[color=" by five).
+    const std::size_t most = (left / 7) * 5 + ((left % 7) * 5 + 6) / 7;
+    if (left > maxSize - written || most > maxSize - written - left)
+      throw std::length_error("BBCodesToHtml: result too long");
+    const std::size_t grown = written + left + most;
     // A new buffer of just that size: growing this one would round its capacity up.
     std::u16string bigger;
     bigger.reserve(grown);
