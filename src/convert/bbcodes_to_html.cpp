@@ -1,20 +1,83 @@
 #include "bbcodes_to_html.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 #include "text_scan.h"
 
 namespace {
 
-using scan::FindAny;
-using scan::FormAt;
+using scan::FirstMarked;
+using scan::HasAny;
 using scan::kNone;
-using scan::View;
+using scan::UnitsEqualAny;
+using scan::WordAt;
 
-constexpr std::u16string_view kColorOpener = u"[color=";
-constexpr std::u16string_view kColorClose = u"[/color]";
-constexpr std::u16string_view kLinkOpener = u"[url=";
-constexpr std::u16string_view kLinkClose = u"[/url]";
+// The first position at or after p whose unit is one of Units, or kNone. Like scan::FindAny it
+// tests the unit at p first (runs of openers put the next stop right there) and then passes over
+// eight units per step, but the stop within the last step is located from the marks of its words
+// instead of unit by unit: where stops stand a dozen units apart, as in chat text, the search
+// then ends with no branch that depends on where the stop lies.
+template <char16_t... Units>
+std::size_t FindAnyMarked(const char16_t* s, std::size_t p, std::size_t n) {
+  if (p < n && ((s[p] == Units) || ...)) return p;
+  while (p + 8 <= n) {
+    const std::uint64_t a = WordAt(s, p);
+    const std::uint64_t b = WordAt(s, p + 4);
+    if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) {
+      p += 8;
+      continue;
+    }
+    // HasAny never errs on whether a word holds a stop, so one of the two words is marked.
+    const std::uint64_t marksA = UnitsEqualAny<Units...>(a);
+    const std::uint64_t marks = marksA != 0 ? marksA : UnitsEqualAny<Units...>(b);
+    return p + (marksA != 0 ? 0 : 4) + FirstMarked(marks);
+  }
+  for (; p < n; ++p) {
+    if (((s[p] == Units) || ...)) return p;
+  }
+  return kNone;
+}
+
+// True when the form (a literal of four to eight units) stands at pos: two word compares, which
+// may overlap, instead of a unit loop.
+template <std::size_t N>
+bool FormHere(const char16_t* s, std::size_t size, std::size_t pos, const char16_t (&form)[N]) {
+  constexpr std::size_t kLength = N - 1;
+  static_assert(kLength >= 4 && kLength <= 8, "four to eight units");
+  return size - pos >= kLength && WordAt(s, pos) == WordAt(form, 0) &&
+         WordAt(s, pos + kLength - 4) == WordAt(form, kLength - 4);
+}
+
+// The units of a literal, without its terminator.
+template <std::size_t N>
+constexpr std::size_t LengthOf(const char16_t (&)[N]) {
+  return N - 1;
+}
+
+// Writes the literal (without its terminator) at w and returns the position after it.
+template <std::size_t N>
+char16_t* Put(char16_t* w, const char16_t (&tag)[N]) {
+  std::memcpy(w, tag, (N - 1) * sizeof(char16_t));
+  return w + (N - 1);
+}
+
+constexpr char16_t kColorOpener[] = u"[color=";
+constexpr char16_t kColorTag[] = u"<font color=";
+constexpr char16_t kColorClose[] = u"[/color]";
+constexpr char16_t kColorCloseTag[] = u"</font>";
+constexpr char16_t kLinkOpener[] = u"[url=";
+constexpr char16_t kLinkTag[] = u"<a href=";
+constexpr char16_t kLinkClose[] = u"[/url]";
+constexpr char16_t kLinkCloseTag[] = u"</a>";
+
+// Runs of plain text up to this many units are copied as one fixed-size block, which compiles to
+// a few moves without a branch on the length; the block may copy units past the run, which the
+// next writes overwrite.
+constexpr std::size_t kBlock = 32;
 
 }  // namespace
 
@@ -35,81 +98,132 @@ constexpr std::u16string_view kLinkClose = u"[/url]";
 //   a colour opener is about to take is no closing code for it.
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
+  const char16_t* const in = text.data();
+  std::size_t pos = FindAnyMarked<u'['>(in, 0, size);
+  if (pos == kNone) return std::u16string(text);
 
-  // Only the openers grow the text ("[color=" by five units, "[url=" by three), each by less
-  // than its own length; every other rewrite keeps or shrinks it. Room for one opener in eight
-  // units covers ordinary text; in a text denser in openers the buffer grows once, since the
-  // result is shorter than twice the text.
+  // The result is written through a pointer into a buffer that always has room for the rest of
+  // the input copied as it stands (so a block copy, made only where kBlock units are left to
+  // read, fits too): every rewrite but an opener keeps or shrinks the text, so only openers need
+  // to check it. Room for one opener in eight units covers ordinary text; a text denser in
+  // openers moves once to a buffer with room for what is left as if it were all colour openers,
+  // which then lasts.
   std::u16string out;
-  if (size < out.max_size() / 2) out.reserve(size + size / 8 + 8);
+  const std::size_t maxSize = out.max_size();
+  if (size > maxSize) throw std::length_error("BBCodesToHtml: text too long");
+  const std::size_t room = size + std::min(size / 8, maxSize - size);
+  // Filled with copies of the input, block copies where resize would fill unit by unit; the
+  // text before the first "[" is then in place already, and the sweep overwrites the rest.
+  out.reserve(room);
+  while (out.size() < room) out.append(text, 0, room - out.size());
+  char16_t* w = &out[pos];
+  char16_t* limit = &out[0] + room;
+  std::size_t run = pos;  // start of the units not yet copied; plain text moves in one piece
+
+  // Copies the run up to `to`, which is where a rewrite starts, and moves the run's start there.
+  auto flush = [&](std::size_t to) {
+    const std::size_t n = to - run;
+    if (n <= kBlock && size - run >= kBlock) {
+      std::memcpy(w, in + run, kBlock * sizeof(char16_t));
+    } else {
+      std::memcpy(w, in + run, n * sizeof(char16_t));
+    }
+    w += n;
+    run = to;
+  };
+  // Before an opener at `run` (the run just copied) that grows the text by `growth` units.
+  auto makeRoom = [&](std::size_t growth) {
+    const std::size_t left = size - run;
+    if (static_cast<std::size_t>(limit - w) >= left + growth) return;
+    const std::size_t written = static_cast<std::size_t>(w - &out[0]);
+    // Each opener grows the text by at most five sevenths of its length ("[color=" by five).
+    const std::size_t most = (left / 7) * 5 + ((left % 7) * 5 + 6) / 7;
+    if (left > maxSize - written || most > maxSize - written - left)
+      throw std::length_error("BBCodesToHtml: result too long");
+    const std::size_t grown = written + left + most;
+    // A new buffer of just that size: growing this one would round its capacity up.
+    std::u16string bigger;
+    bigger.reserve(grown);
+    bigger.append(out, 0, written);
+    while (bigger.size() < grown) bigger.append(text, 0, grown - bigger.size());
+    out.swap(bigger);
+    w = &out[0] + written;
+    limit = &out[0] + grown;
+  };
 
   std::size_t colorsAwaitingBracket = 0;
   std::size_t colorsAwaitingClose = 0;
   std::size_t linksAwaitingBracket = 0;
   std::size_t linksAwaitingClose = 0;
-  std::size_t run = 0;  // start of the characters not yet copied; plain text moves in one piece
-  // Replaces text[pos, pos + length) with the tag.
-  auto rewrite = [&](std::size_t pos, std::size_t length, View tag) {
-    out.append(text.data() + run, pos - run);
-    out.append(tag.data(), tag.size());
-    run = pos + length;
-  };
-  // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
-  // sweep looks for the next "[" alone.
-  auto next = [&](std::size_t from) {
-    return colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAny<u'[', u']'>(text, from)
-                                                            : FindAny<u'['>(text, from);
-  };
-  for (std::size_t pos = next(0); pos != kNone; pos = next(pos + 1)) {
-    const char16_t c = text[pos];
+  while (pos != kNone) {
+    const char16_t c = in[pos];
+    std::size_t next = pos + 1;  // where the search for the next stop starts
     if (c == u']') {
       // U+005D RIGHT SQUARE BRACKET outside every form: the colours have first claim on it.
       if (colorsAwaitingBracket > 0) {
         --colorsAwaitingBracket;
         ++colorsAwaitingClose;
-        rewrite(pos, 1, u">");
-      } else if (linksAwaitingBracket > 0) {
-        --linksAwaitingBracket;
+      } else {
+        --linksAwaitingBracket;  // only searched for while an opener waits
         ++linksAwaitingClose;
-        rewrite(pos, 1, u">");
       }
-      continue;
+      flush(pos);
+      *w++ = u'>';
+      run = next;
+    } else if (size - pos >= 3) {
+      // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
+      // which one can. The simple codes keep their length: "[" and "]" become "<" and ">".
+      const char16_t second = in[pos + 1];
+      const char16_t third = in[pos + 2];
+      if (third == u']' && (second == u'b' || second == u'i' || second == u'u')) {
+        flush(pos);
+        w[0] = u'<';
+        w[1] = second;
+        w[2] = u'>';
+        w += 3;
+        run = next = pos + 3;
+      } else if (second == u'/') {
+        if ((third == u'b' || third == u'i' || third == u'u') && size - pos >= 4 && in[pos + 3] == u']') {
+          flush(pos);
+          w[0] = u'<';
+          w[1] = u'/';
+          w[2] = third;
+          w[3] = u'>';
+          w += 4;
+          run = next = pos + 4;
+        } else if (colorsAwaitingClose > 0 && FormHere(in, size, pos, kColorClose)) {
+          flush(pos);
+          w = Put(w, kColorCloseTag);
+          --colorsAwaitingClose;
+          run = next = pos + LengthOf(kColorClose);
+        } else if (colorsAwaitingBracket == 0 && linksAwaitingClose > 0 && FormHere(in, size, pos, kLinkClose)) {
+          flush(pos);
+          w = Put(w, kLinkCloseTag);
+          --linksAwaitingClose;
+          run = next = pos + LengthOf(kLinkClose);
+        }
+      } else if (second == u'c' && FormHere(in, size, pos, kColorOpener)) {
+        flush(pos);
+        makeRoom(LengthOf(kColorTag) - LengthOf(kColorOpener));
+        w = Put(w, kColorTag);
+        run = next = pos + LengthOf(kColorOpener);
+        ++colorsAwaitingBracket;
+      } else if (second == u'u' && FormHere(in, size, pos, kLinkOpener)) {
+        flush(pos);
+        makeRoom(LengthOf(kLinkTag) - LengthOf(kLinkOpener));
+        w = Put(w, kLinkTag);
+        run = next = pos + LengthOf(kLinkOpener);
+        ++linksAwaitingBracket;
+      }
+      // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
+      // text and its "]", if any, is decided when the sweep reaches it.
     }
-    if (pos + 2 >= size) continue;  // a "[": every form has at least three units
-    // U+005B LEFT SQUARE BRACKET: at most one form starts here, and the units after it tell
-    // which one can.
-    const char16_t second = text[pos + 1];
-    const char16_t third = text[pos + 2];
-    if ((second == u'b' || second == u'i' || second == u'u') && third == u']') {
-      const char16_t tag[] = {u'<', second, u'>'};
-      rewrite(pos, 3, View(tag, 3));
-      pos += 2;
-    } else if (second == u'/' && (third == u'b' || third == u'i' || third == u'u') &&
-               pos + 3 < size && text[pos + 3] == u']') {
-      const char16_t tag[] = {u'<', u'/', third, u'>'};
-      rewrite(pos, 4, View(tag, 4));
-      pos += 3;
-    } else if (second == u'c' && FormAt(text, pos, kColorOpener)) {
-      rewrite(pos, kColorOpener.size(), u"<font color=");
-      ++colorsAwaitingBracket;
-      pos += kColorOpener.size() - 1;
-    } else if (second == u'/' && colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
-      rewrite(pos, kColorClose.size(), u"</font>");
-      --colorsAwaitingClose;
-      pos += kColorClose.size() - 1;
-    } else if (second == u'u' && FormAt(text, pos, kLinkOpener)) {
-      rewrite(pos, kLinkOpener.size(), u"<a href=");
-      ++linksAwaitingBracket;
-      pos += kLinkOpener.size() - 1;
-    } else if (second == u'/' && colorsAwaitingBracket == 0 && linksAwaitingClose > 0 &&
-               FormAt(text, pos, kLinkClose)) {
-      rewrite(pos, kLinkClose.size(), u"</a>");
-      --linksAwaitingClose;
-      pos += kLinkClose.size() - 1;
-    }
-    // Otherwise an unknown code, or a closing code that no bracket waits for: its "[" is plain
-    // text and its "]", if any, is decided when the sweep reaches it.
+    // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
+    // sweep looks for the next "[" alone.
+    pos = colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAnyMarked<u'[', u']'>(in, next, size)
+                                                           : FindAnyMarked<u'['>(in, next, size);
   }
-  out.append(text.data() + run, size - run);
+  flush(size);
+  out.resize(static_cast<std::size_t>(w - &out[0]));
   return out;
 }

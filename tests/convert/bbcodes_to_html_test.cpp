@@ -111,6 +111,25 @@ TEST(BBCodesToHtml, TruncatedFormsAtTheEnd) {
   }
 }
 
+// Plain text of every length up to a few dozen units before and after a run of openers, each
+// text in a heap buffer of exactly its length: the result outgrows its first buffer at every
+// offset, and copies of plain text meet the end of the text at every distance from it.
+TEST(BBCodesToHtml, OpenersAfterAndBeforePlainTextOfEveryLength) {
+  const std::u16string openers[] = {Repeat(u"[color=", 40), Repeat(u"[url=", 40),
+                                    Repeat(u"[color=[url=", 20) + Repeat(u"][/url][/color]", 3)};
+  for (const std::u16string& dense : openers) {
+    for (std::size_t before = 0; before <= 80; before += 3) {
+      for (std::size_t after = 0; after <= 70; ++after) {
+        const std::u16string text = std::u16string(before, u'p') + dense + std::u16string(after, u'q');
+        const std::vector<char16_t> exact(text.begin(), text.end());
+        ASSERT_EQ(Printable(BBCodesToHtml(std::u16string_view(exact.data(), exact.size()))),
+                  Printable(BBCodesToHtmlModel(text)))
+            << "input: " << Printable(text);
+      }
+    }
+  }
+}
+
 const std::vector<std::u16string>& Fragments() {
   static const std::vector<std::u16string> fragments = {
       u"[b]",     u"[/b]",      u"[i]",        u"[/i]",    u"[u]",      u"[/u]",  u"[B]",
