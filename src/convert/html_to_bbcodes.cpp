@@ -124,9 +124,8 @@ inline unsigned LaterOpenerAt(View text, std::size_t p) {
   }
 }
 
-// False when no form of any pass begins with "<" and c: c is none of "/" and the first letters of
-// the tag names, a b f i u in either case. Most "<" that open other tags or none are passed over
-// on this one test.
+// The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
+// names, a b f i u in either case.
 struct FormStarts {
   bool may[128] = {};
   constexpr FormStarts() {
@@ -135,6 +134,8 @@ struct FormStarts {
 };
 constexpr FormStarts kFormStarts;
 
+// False when no form of any pass begins with "<" and c. Most "<" that open other tags or none
+// are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
 // Passes 1 to 3, from the input into work; returns the bits of the later openers present.
