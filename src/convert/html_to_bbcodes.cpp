@@ -55,12 +55,51 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
 }
 
+// NextUnit past its first two units.
+template <char16_t C>
+std::size_t NextUnitInWords(const char16_t* s, std::size_t p, std::size_t n) {
+  using scan::FirstMarked;
+  using scan::HasUnit;
+  using scan::UnitsEqual;
+  using scan::WordAt;
+  for (; p + 8 <= n; p += 8) {
+    const std::uint64_t a = WordAt(s, p), b = WordAt(s, p + 4);
+    if ((HasUnit(a, C) | HasUnit(b, C)) == 0) continue;
+    // HasUnit tells exactly whether a word holds C, so one of the two marks it.
+    const std::uint64_t marks = UnitsEqual(a, C);
+    return marks != 0 ? p + FirstMarked(marks) : p + 4 + FirstMarked(UnitsEqual(b, C));
+  }
+  for (; p < n; ++p) {
+    if (s[p] == C) return p;
+  }
+  return kNone;
+}
+
+// The first position at or after from whose unit is C, or kNone: the answer of FindAnyNear<C>.
+// FindAnyNear finds the word that holds the stop and then tests its units one by one; this takes
+// the stop's place from the word's marks. Where stops come every few dozen units at no regular
+// distance, as in chat markup, that saves the mispredicted tests per stop; where they come a few
+// units apart, each stop waits for the arithmetic of the last, and FindAnyNear is faster. The
+// four units at from are tested first, inline, as FindAnyNear does.
+template <char16_t C>
+inline std::size_t NextUnit(View text, std::size_t from) {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  if (from + 4 <= n) {
+    if (s[from] == C) return from;
+    if (s[from + 1] == C) return from + 1;
+    if (s[from + 2] == C) return from + 2;
+    if (s[from + 3] == C) return from + 3;
+    from += 4;
+  }
+  return NextUnitInWords<C>(s, from, n);
+}
+
 // The first position at or after from where form, which begins with "<", stands; or kNone.
 // Every "<" is a stop: in markup, where a tag comes every few dozen units, the eight-unit steps
-// between them and one test per tag cost less than testing two units at every position. The
-// next "<" is looked for near first, since tags often stand side by side.
+// between them and one test per tag cost less than testing two units at every position.
 std::size_t FindTag(View text, std::size_t from, View form) {
-  for (std::size_t p = FindAnyNear<u'<'>(text, from); p != kNone; p = FindAnyNear<u'<'>(text, p + 1)) {
+  for (std::size_t p = NextUnit<u'<'>(text, from); p != kNone; p = NextUnit<u'<'>(text, p + 1)) {
     if (FormAt(text, p, form)) return p;
   }
   return kNone;
@@ -153,6 +192,9 @@ unsigned SimplePasses(View text, std::u16string& work) {
   const std::size_t n = text.size();
   std::vector<std::size_t> forms;  // where the forms stand, in text order
   SimpleForm f{};
+  // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
+  // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
+  // when it is one.
   for (std::size_t p = FindAnyNear<u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
@@ -249,7 +291,7 @@ std::size_t ValueEnd(View in, std::size_t v, std::size_t gt, const Element& e, c
 // when the end is not a closing tag.
 std::size_t ContentEnd(View in, std::size_t from, const Element& e, std::size_t* closingEnd) {
   *closingEnd = kNone;
-  for (std::size_t p = FindAnyNear<u'<'>(in, from); p != kNone; p = FindAnyNear<u'<'>(in, p + 1)) {
+  for (std::size_t p = NextUnit<u'<'>(in, from); p != kNone; p = NextUnit<u'<'>(in, p + 1)) {
     if (FormAt(in, p, e.opener)) return p;
     *closingEnd = ClosingTagEnd(in, p, e.closing);
     if (*closingEnd != kNone) return p;
@@ -320,7 +362,7 @@ bool UnquotedColourPass(View in, std::u16string& out) {
   const std::size_t n = in.size();
   std::vector<std::size_t> openers[2];
   std::vector<ClosingTag> closings[2];
-  for (std::size_t p = FindAnyNear<u'<'>(in, 0); p != kNone; p = FindAnyNear<u'<'>(in, p + 1)) {
+  for (std::size_t p = NextUnit<u'<'>(in, 0); p != kNone; p = NextUnit<u'<'>(in, p + 1)) {
     if (p + 1 >= n) break;
     const char16_t c = in[p + 1];
     if (c == u'/') {
@@ -403,7 +445,7 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
   const View range = text.substr(0, std::min(end, text.size()));
   std::size_t pos = std::min(start, range.size());
   std::size_t removed = 0;
-  for (std::size_t lt = FindAnyNear<u'<'>(range, pos); lt != kNone; lt = FindAnyNear<u'<'>(range, pos)) {
+  for (std::size_t lt = NextUnit<u'<'>(range, pos); lt != kNone; lt = NextUnit<u'<'>(range, pos)) {
     const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.append(range.data() + pos, lt - pos);
