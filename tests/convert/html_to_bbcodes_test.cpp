@@ -165,6 +165,12 @@ TEST(HtmlToBBCodes, Colours) {
       {"<font color=a <FONT COLOR=b>x</font>", "[color=a [color=b]x[/color]"},
       {"<font color=a <FONT COLOR=b>x>y</font>", "[color=a [color=b]x]y[/color][/color]"},
       {"<font color=red</font>x", "[color=red</font]x[/color]"},
+      // A closing tag whose ">" an earlier opener took, or that the other case's phase took, is
+      // passed over for the next one still free.
+      {"<font color=a</font>b</font>", "[color=a</font]b[/color]"},
+      {"<FONT COLOR=a</font>b<font color=c>d</font>", "[color=a</font]b[color=c]d[/color][/color]"},
+      {"<FONT COLOR=a>b<font color=c></font>d</font>", "[color=a]b[color=c][/color]d[/color]"},
+      {"<font color=a>x<FONT COLOR=u</font>y", "[color=a]x[color=u</font]y[/color][/color]"},
       {"<font color=a></FONT><FONT COLOR=b>", "[color=a][/color][color=b][/color]"},
       {"<font color=", "[color="},
       {"<FONT COLOR=\"", "[color="},
