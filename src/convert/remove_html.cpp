@@ -79,17 +79,26 @@ inline std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 // enough of the result follows it, or the next "&" or the end shows that nothing more can.
 class Sweep {
  public:
-  Sweep(View text, char16_t* out) : text_(text), s_(text.data()), end_(s_ + text.size()), w_(out) {}
+  explicit Sweep(View text) : text_(text), s_(text.data()), end_(s_ + text.size()) {}
 
-  // Writes the result and returns its end.
-  char16_t* Run() {
+  // The result.
+  std::u16string Run() {
+    // Only "<P>" and "<p>" grow the text, by one unit per three, so this is the only allocation;
+    // kRoom units more let every step store a whole word.
+    const std::size_t n = text_.size();
+    std::u16string out(n + n / 3 + kRoom, u'\0');
+    char16_t* const begin = &out[0];
+    w_ = begin;
     const char16_t* p = Removing(s_);
     if (p != end_) Keeping(p);
     if (pending_ != nullptr) Resolve();
-    return w_;
+    out.resize(static_cast<std::size_t>(w_ - begin));
+    return out;
   }
 
  private:
+  static constexpr std::size_t kRoom = 4;
+
   // Tag removal from p on; returns the end, or the "<" that has no ">" after it.
   const char16_t* Removing(const char16_t* p) {
     const char16_t* const end = end_;
@@ -123,12 +132,22 @@ class Sweep {
         if (pending_ != nullptr) Resolve();
         p = Decode(p);
         w = w_;
-      } else if (const std::size_t length = LineTag(p, w)) {
-        p += length;
       } else {
-        // Tags are short: the ">" is looked for unit by unit.
-        const char16_t* gt = p + 1;
-        while (gt < end && (*gt != u'>' || EndsLineTag(text_, static_cast<std::size_t>(gt - s_)))) ++gt;
+        // The first ">" after the "<" is the last unit of a line tag two or three units on, or
+        // else the end of the tag unless it ends a line tag that starts inside it.
+        const char16_t* gt = FindGt(p + 1);
+        if (gt == end) break;
+        if (gt - p <= 3) {
+          if (const std::size_t length = LineTagBefore(p, gt, w)) {
+            p += length;
+            if (p == end) break;
+            continue;
+          }
+        }
+        while (EndsLineTag(text_, static_cast<std::size_t>(gt - s_))) {
+          gt = FindGt(gt + 1);
+          if (gt == end) break;
+        }
         if (gt == end) break;
         p = gt + 1;
       }
@@ -177,6 +196,53 @@ class Sweep {
       }
     }
     w_ = w;
+  }
+
+  // The first ">" at or after q, or the end. Tags are short: the first four units are tested one
+  // by one, which the CPU predicts where tags repeat (a position computed from a word would make
+  // each tag wait for the one before); then four units per step.
+  const char16_t* FindGt(const char16_t* q) const {
+    const char16_t* const end = end_;
+    if (end - q >= 4) {
+      if (q[0] == u'>') return q;
+      if (q[1] == u'>') return q + 1;
+      if (q[2] == u'>') return q + 2;
+      if (q[3] == u'>') return q + 3;
+      q += 4;
+    }
+    while (end - q >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, q, sizeof word);
+      // The cheap test marks the first ">" exactly on a little-endian CPU (see TagOrEntityMarks).
+      const std::uint64_t marks =
+          scan::LittleEndian() ? scan::HasUnit(word, u'>') : scan::UnitsEqual(word, u'>');
+      if (marks != 0) return q + FirstMarked(marks);
+      q += 4;
+    }
+    while (q < end && *q != u'>') ++q;
+    return q;
+  }
+
+  // The line tag from the "<" at p to the ">" at gt, two or three units on, replaced at w: its
+  // length, or 0 when [p, gt] is no line tag (nothing written).
+  static std::size_t LineTagBefore(const char16_t* p, const char16_t* gt, char16_t*& w) {
+    std::size_t breaks = 0;
+    if (gt - p == 2) {
+      if (p[1] == u'P' || p[1] == u'p') breaks = 4;
+    } else if (gt - p == 3) {
+      const char16_t a = p[1];
+      const char16_t b = p[2];
+      if (a == u'/') {
+        if (b == u'P' || b == u'p') breaks = 4;
+      } else if (((a == u'B' || a == u'H') && b == u'R') || ((a == u'b' || a == u'h') && b == u'r')) {
+        breaks = 2;
+      }
+    }
+    if (breaks == 0) return 0;
+    static constexpr char16_t kBreaks[] = u"\r\n\r\n";
+    std::memcpy(w, kBreaks, 4 * sizeof(char16_t));  // the buffer has room for four more units
+    w += breaks;
+    return static_cast<std::size_t>(gt - p) + 1;
   }
 
   // The line tag at the "<" at p replaced at w: its length, or 0 when none starts there (nothing
@@ -294,7 +360,7 @@ class Sweep {
   const View text_;
   const char16_t* const s_;
   const char16_t* const end_;
-  char16_t* w_;                   // the end of the result so far
+  char16_t* w_ = nullptr;         // the end of the result so far
   char16_t* pending_ = nullptr;   // an "&" in the result that the units after it decide
   bool pendingTail_ = false;      // pending_ follows a decoded "&amp;": does "amp;" come next?
   bool decodeAmp_ = true;
@@ -302,11 +368,4 @@ class Sweep {
 
 }  // namespace
 
-std::u16string RemoveHtml(std::u16string_view text) {
-  // Only "<P>" and "<p>" grow the text, by one unit per three; four more units let every step
-  // store a whole word.
-  std::u16string out(text.size() + text.size() / 3 + 4, u'\0');
-  char16_t* const begin = &out[0];
-  out.resize(static_cast<std::size_t>(Sweep(text, begin).Run() - begin));
-  return out;
-}
+std::u16string RemoveHtml(std::u16string_view text) { return Sweep(text).Run(); }
