@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "text_scan.h"
@@ -137,18 +136,22 @@ class Sweep {
         // else the end of the tag unless it ends a line tag that starts inside it.
         const char16_t* gt = FindGt(p + 1);
         if (gt == end) break;
-        if (gt - p <= 3) {
+        const std::ptrdiff_t distance = gt - p;
+        if (distance == 2 || distance == 3) {
           if (const std::size_t length = LineTagBefore(p, gt, w)) {
             p += length;
             if (p == end) break;
             continue;
           }
         }
-        while (EndsLineTag(text_, static_cast<std::size_t>(gt - s_))) {
-          gt = FindGt(gt + 1);
+        // A line tag that starts after the "<" ends three units on at the earliest.
+        if (distance >= 3) {
+          while (EndsLineTag(text_, static_cast<std::size_t>(gt - s_))) {
+            gt = FindGt(gt + 1);
+            if (gt == end) break;
+          }
           if (gt == end) break;
         }
-        if (gt == end) break;
         p = gt + 1;
       }
       if (p == end) break;
@@ -311,18 +314,28 @@ class Sweep {
     return 0;
   }
 
-  // True when the units from the "&" at p up to a "<" within the next five units begin an
-  // entity (that the "<" does not start one is known): a tag that goes may join its two halves.
+  // True when the units from the "&" at p up to a "<" within the next five units are a proper
+  // beginning of an entity (the rest of the text holds at least four units): a tag that goes may
+  // join its two halves.
   bool OpensAt(const char16_t* p) const {
-    const std::ptrdiff_t avail = end_ - p < 6 ? end_ - p : 6;
-    std::ptrdiff_t c = 1;
-    while (c < avail && p[c] != u'<') ++c;
-    if (c == avail) return false;
-    for (const View form : {View(u"&lt;"), View(u"&gt;"), View(u"&quot;"), View(u"&apos;"), View(u"&amp;")}) {
-      if (form.size() <= static_cast<std::size_t>(c) || (form[2] == u'm' && !decodeAmp_)) continue;
-      if (std::char_traits<char16_t>::compare(p, form.data(), static_cast<std::size_t>(c)) == 0) return true;
-    }
-    return false;
+    const char16_t a = p[1];
+    const char16_t b = p[2];
+    const char16_t c = p[3];
+    if (a == u'<') return true;
+    if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return false;
+    if (b == u'<') return true;
+    const bool lt = a == u'l' || a == u'g';  // "&lt;" "&gt;"
+    if (lt) return b == u't' && c == u'<';
+    const bool amp = a == u'a' && b == u'm' && decodeAmp_;
+    const bool apos = a == u'a' && b == u'p';
+    const bool quot = a == u'q' && b == u'u';
+    if (!amp && !apos && !quot) return false;
+    if (c == u'<') return true;
+    if (amp) return c == u'p' && end_ - p > 4 && p[4] == u'<';
+    if (c != (apos ? u'o' : u'o') || end_ - p <= 4) return false;
+    const char16_t d = p[4];
+    if (d == u'<') return true;
+    return d == (apos ? u's' : u't') && end_ - p > 5 && p[5] == u'<';
   }
 
   // Decides what waits at pending_ from the result written so far, when the next unit of the
