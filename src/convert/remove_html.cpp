@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "text_scan.h"
@@ -82,17 +83,17 @@ class Sweep {
 
   // The result.
   std::u16string Run() {
-    // Only "<P>" and "<p>" grow the text, by one unit per three, so this is the only allocation;
-    // kRoom units more let every step store a whole word.
+    // Only "<P>" and "<p>" grow the text, by one unit per three; kRoom units more let every step
+    // store a whole word. The buffer is not filled first: each unit of the result is written
+    // before it is read, and the string gets only the result, so the units never written cost
+    // nothing (a text of tags gives almost none).
     const std::size_t n = text_.size();
-    std::u16string out(n + n / 3 + kRoom, u'\0');
-    char16_t* const begin = &out[0];
-    w_ = begin;
+    const std::unique_ptr<char16_t[]> buffer(new char16_t[n + n / 3 + kRoom]);
+    w_ = buffer.get();
     const char16_t* p = Removing(s_);
     if (p != end_) Keeping(p);
     if (pending_ != nullptr) Resolve();
-    out.resize(static_cast<std::size_t>(w_ - begin));
-    return out;
+    return std::u16string(buffer.get(), static_cast<std::size_t>(w_ - buffer.get()));
   }
 
  private:
@@ -201,17 +202,14 @@ class Sweep {
     w_ = w;
   }
 
-  // The first ">" at or after q, or the end. Tags are short: the first four units are tested one
-  // by one, which the CPU predicts where tags repeat (a position computed from a word would make
-  // each tag wait for the one before); then four units per step.
+  // The first ">" at or after q, or the end. Tags are short: the first sixteen units are tested
+  // one by one, which the CPU predicts where tags repeat (a position computed from a word would
+  // make each tag wait for the one before); then four units per step.
   const char16_t* FindGt(const char16_t* q) const {
     const char16_t* const end = end_;
-    if (end - q >= 4) {
-      if (q[0] == u'>') return q;
-      if (q[1] == u'>') return q + 1;
-      if (q[2] == u'>') return q + 2;
-      if (q[3] == u'>') return q + 3;
-      q += 4;
+    const char16_t* const near = end - q > 16 ? q + 16 : end;
+    for (; q < near; ++q) {
+      if (*q == u'>') return q;
     }
     while (end - q >= 4) {
       std::uint64_t word;
