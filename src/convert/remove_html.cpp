@@ -75,8 +75,9 @@ inline std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
 // An entity whose units all stand in the input before the next "<" stands so in the result too,
 // and is decoded where the sweep meets its "&". Only when a "<" cuts a beginning of one (as in
-// "&l<b>t;") do the units after the tag decide: that "&" waits in the result ("pending") until
-// enough of the result follows it, or the next "&" or the end shows that nothing more can.
+// "&l<b>t;") do the units after the tag decide: that "&" waits in the result ("pending") and is
+// decided there when the next "&" of the result comes or the result ends, as no unit after those
+// can belong to its entity. Each unit written while it waits moves at most once, by the decoding.
 class Sweep {
  public:
   explicit Sweep(View text) : text_(text), s_(text.data()), end_(s_ + text.size()) {}
@@ -272,12 +273,11 @@ class Sweep {
     if (length == 0) {
       // A shorter rest of the text leaves fewer units after the "&" in the result: no entity.
       if (end_ - p >= 4) {
-        switch (p[1]) {
-          case u'l': case u'g': case u'a': case u'q': case u'<':
-            if (OpensAt(p)) pending_ = w_, pendingTail_ = false;
-            break;
-          default:
-            break;
+        if (const std::size_t cut = CutAt(p)) {
+          // The units up to the "<" are copied here, so that the sweep goes on at the tag.
+          pending_ = w_, pendingTail_ = false;
+          for (std::size_t i = 0; i < cut; ++i) *w_++ = p[i];
+          return p + cut;
         }
       }
       *w_++ = u'&';
@@ -312,28 +312,28 @@ class Sweep {
     return 0;
   }
 
-  // True when the units from the "&" at p up to a "<" within the next five units are a proper
-  // beginning of an entity (the rest of the text holds at least four units): a tag that goes may
-  // join its two halves.
-  bool OpensAt(const char16_t* p) const {
+  // Where a "<" within the next five units cuts the units from the "&" at p while they are still
+  // a proper beginning of an entity (the rest of the text holds at least four units), or 0: a tag
+  // that goes there may join the entity's two halves.
+  std::size_t CutAt(const char16_t* p) const {
     const char16_t a = p[1];
     const char16_t b = p[2];
     const char16_t c = p[3];
-    if (a == u'<') return true;
-    if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return false;
-    if (b == u'<') return true;
-    const bool lt = a == u'l' || a == u'g';  // "&lt;" "&gt;"
-    if (lt) return b == u't' && c == u'<';
+    if (a == u'<') return 1;
+    if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return 0;
+    if (b == u'<') return 2;
+    if (a == u'l' || a == u'g') return b == u't' && c == u'<' ? 3 : 0;  // "&lt;" "&gt;"
     const bool amp = a == u'a' && b == u'm' && decodeAmp_;
     const bool apos = a == u'a' && b == u'p';
     const bool quot = a == u'q' && b == u'u';
-    if (!amp && !apos && !quot) return false;
-    if (c == u'<') return true;
-    if (amp) return c == u'p' && end_ - p > 4 && p[4] == u'<';
-    if (c != (apos ? u'o' : u'o') || end_ - p <= 4) return false;
+    if (!amp && !apos && !quot) return 0;
+    if (c == u'<') return 3;
+    const std::ptrdiff_t rest = end_ - p;
+    if (amp) return c == u'p' && rest > 4 && p[4] == u'<' ? 4 : 0;
+    if (c != u'o' || rest <= 4) return 0;  // "&apo" "&quo"
     const char16_t d = p[4];
-    if (d == u'<') return true;
-    return d == (apos ? u's' : u't') && end_ - p > 5 && p[5] == u'<';
+    if (d == u'<') return 4;
+    return d == (apos ? u's' : u't') && rest > 5 && p[5] == u'<' ? 5 : 0;
   }
 
   // Decides what waits at pending_ from the result written so far, when the next unit of the
