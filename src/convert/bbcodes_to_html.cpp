@@ -10,37 +10,9 @@
 
 namespace {
 
-using scan::FirstMarked;
-using scan::HasAny;
+using scan::FindAnyMarked;
 using scan::kNone;
-using scan::UnitsEqualAny;
 using scan::WordAt;
-
-// The first position at or after p whose unit is one of Units, or kNone. Like scan::FindAny it
-// tests the unit at p first (runs of openers put the next stop right there) and then passes over
-// eight units per step, but the stop within the last step is located from the marks of its words
-// instead of unit by unit: where stops stand a dozen units apart, as in chat text, the search
-// then ends with no branch that depends on where the stop lies.
-template <char16_t... Units>
-std::size_t FindAnyMarked(const char16_t* s, std::size_t p, std::size_t n) {
-  if (p < n && ((s[p] == Units) || ...)) return p;
-  while (p + 8 <= n) {
-    const std::uint64_t a = WordAt(s, p);
-    const std::uint64_t b = WordAt(s, p + 4);
-    if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) {
-      p += 8;
-      continue;
-    }
-    // HasAny never errs on whether a word holds a stop, so one of the two words is marked.
-    const std::uint64_t marksA = UnitsEqualAny<Units...>(a);
-    const std::uint64_t marks = marksA != 0 ? marksA : UnitsEqualAny<Units...>(b);
-    return p + (marksA != 0 ? 0 : 4) + FirstMarked(marks);
-  }
-  for (; p < n; ++p) {
-    if (((s[p] == Units) || ...)) return p;
-  }
-  return kNone;
-}
 
 // True when the form (a literal of four to eight units) stands at pos: two word compares, which
 // may overlap, instead of a unit loop.
@@ -99,7 +71,7 @@ constexpr std::size_t kBlock = 32;
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
   const char16_t* const in = text.data();
-  std::size_t pos = FindAnyMarked<u'['>(in, 0, size);
+  std::size_t pos = FindAnyMarked<u'['>(text, 0);
   if (pos == kNone) return std::u16string(text);
 
   // The result is written through a pointer into a buffer that always has room for the rest of
@@ -220,8 +192,8 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     }
     // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
     // sweep looks for the next "[" alone.
-    pos = colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAnyMarked<u'[', u']'>(in, next, size)
-                                                           : FindAnyMarked<u'['>(in, next, size);
+    pos = colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAnyMarked<u'[', u']'>(text, next)
+                                                           : FindAnyMarked<u'['>(text, next);
   }
   flush(size);
   out.resize(static_cast<std::size_t>(w - &out[0]));

@@ -36,13 +36,6 @@ bool EndsLineTag(View text, std::size_t pos) {
   return (pos >= 2 && LineTagAt(text, pos - 2) == 3) || (pos >= 3 && LineTagAt(text, pos - 3) == 4);
 }
 
-// The marks of the units of the word that are "<" or "&". On a little-endian CPU the cheap test
-// serves: a false mark only ever stands above a true one, so the first marked unit is exact.
-inline std::uint64_t TagOrEntityMarks(std::uint64_t word) {
-  if (scan::LittleEndian()) return scan::HasAny<u'<', u'&'>(word);
-  return scan::UnitsEqualAny<u'<', u'&'>(word);
-}
-
 // How far the units [p, lim) agree with "amp;", the form that, after a decoded "&amp;", ends the
 // decoding of "&amp;": 4 when they read it, otherwise the number of units that agree.
 inline std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
@@ -116,7 +109,7 @@ class Sweep {
           std::uint64_t word;
           std::memcpy(&word, p, sizeof word);
           std::memcpy(w, &word, sizeof word);  // the buffer has room for four more units
-          const std::uint64_t marks = TagOrEntityMarks(word);
+          const std::uint64_t marks = scan::FirstMarks<u'<', u'&'>(word);
           if (marks != 0) {
             const std::size_t k = FirstMarked(marks);
             p += k;
@@ -215,9 +208,7 @@ class Sweep {
     while (end - q >= 4) {
       std::uint64_t word;
       std::memcpy(&word, q, sizeof word);
-      // The cheap test marks the first ">" exactly on a little-endian CPU (see TagOrEntityMarks).
-      const std::uint64_t marks =
-          scan::LittleEndian() ? scan::HasUnit(word, u'>') : scan::UnitsEqual(word, u'>');
+      const std::uint64_t marks = scan::FirstMarks<u'>'>(word);
       if (marks != 0) return q + FirstMarked(marks);
       q += 4;
     }

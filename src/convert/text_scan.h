@@ -92,6 +92,15 @@ inline std::uint64_t HasAny(std::uint64_t word) {
   return (HasUnit(word, Units) | ...);
 }
 
+// The units of the word that equal any of Units, marked so that the first marked unit (in memory
+// order) is exact, whatever the later marks say. On a little-endian CPU the cheap test serves: a
+// false mark only ever stands above a true one, which comes first in memory.
+template <char16_t... Units>
+inline std::uint64_t FirstMarks(std::uint64_t word) {
+  if (LittleEndian()) return HasAny<Units...>(word);
+  return UnitsEqualAny<Units...>(word);
+}
+
 // Four units from text at p, which must have four units from there on.
 inline std::uint64_t WordAt(const char16_t* text, std::size_t p) {
   std::uint64_t word;
@@ -113,6 +122,23 @@ std::size_t FindAnyInWords(const char16_t* s, std::size_t p, std::size_t n) {
   return kNone;
 }
 
+// FindAnyMarked past its first unit.
+template <char16_t... Units>
+std::size_t FindAnyMarkedInWords(const char16_t* s, std::size_t p, std::size_t n) {
+  for (; p + 8 <= n; p += 8) {
+    const std::uint64_t a = WordAt(s, p);
+    const std::uint64_t b = WordAt(s, p + 4);
+    if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) continue;
+    // HasAny never errs on whether a word holds a stop, so one of the two words is marked.
+    const std::uint64_t marks = FirstMarks<Units...>(a);
+    return marks != 0 ? p + FirstMarked(marks) : p + 4 + FirstMarked(FirstMarks<Units...>(b));
+  }
+  for (; p < n; ++p) {
+    if (((s[p] == Units) || ...)) return p;
+  }
+  return kNone;
+}
+
 }  // namespace detail
 
 // The first position at or after from whose unit is one of Units (one to four of them), or
@@ -124,6 +150,18 @@ inline std::size_t FindAny(View text, std::size_t from) {
   const char16_t* s = text.data();
   if (from < text.size() && ((s[from] == Units) || ...)) return from;
   return detail::FindAnyInWords<Units...>(s, from, text.size());
+}
+
+// FindAny with the stop within the last eight units located from the marks of its words instead
+// of unit by unit. Where stops stand a dozen units or more apart at no regular distance, as in
+// chat text, the search then ends with no branch that depends on where the stop lies; where they
+// stand a few units apart, each stop waits for the arithmetic of the last, and FindAny is faster.
+template <char16_t... Units>
+inline std::size_t FindAnyMarked(View text, std::size_t from) {
+  static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
+  const char16_t* s = text.data();
+  if (from < text.size() && ((s[from] == Units) || ...)) return from;
+  return detail::FindAnyMarkedInWords<Units...>(s, from, text.size());
 }
 
 // FindAny for a stop that usually lies within a few units, such as the ">" that ends a tag: the
