@@ -210,11 +210,12 @@ struct Output {
   void Write(char16_t c) { text.push_back(c); }
 };
 
-// Carries the places of a pass's input over to its output. The codes that a pass writes hold no
-// "<", and wherever two pieces of the input meet in the output, the first ends before a "<" or
-// is followed by a code, so a form in the output lies wholly within one copied run: exactly the
-// places that lie wholly within a run are still forms, where the run went. The others were
-// rewritten or removed. Places and runs are both in text order, so one merge suffices.
+// Carries the places of a pass's input over to its output. A form begins with its only "<"; the
+// codes that a pass writes hold no "<", and where two runs meet in the output with no code
+// between them, the first holds no "<" (the pieces of a link's text between removed tags). So a
+// form in the output lies wholly within one copied run: exactly the places that lie wholly
+// within a run are still forms, where the run went; the others were rewritten or removed. Places
+// and runs are both in text order, so one merge suffices.
 void CarryPlaces(std::vector<Place>& places, const std::vector<Run>& runs) {
   std::size_t kept = 0, r = 0;
   for (const Place& place : places) {
@@ -356,6 +357,7 @@ std::size_t ValueEnd(View in, std::size_t v, std::size_t gt, const Element& e, c
 std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   const View range = out.in.substr(0, std::min(end, out.in.size()));
   std::size_t pos = std::min(start, range.size());
+  if (pos == range.size()) return pos;  // the text of a link that ends where it begins
   std::size_t removed = 0;
   for (std::size_t lt = NextUnit<u'<'>(range, pos); lt != kNone; lt = NextUnit<u'<'>(range, pos)) {
     const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
