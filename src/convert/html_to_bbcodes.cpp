@@ -95,16 +95,6 @@ inline std::size_t NextUnit(View text, std::size_t from) {
   return NextUnitInWords<C>(s, from, n);
 }
 
-// The first position at or after from where form, which begins with "<", stands; or kNone.
-// Every "<" is a stop: in markup, where a tag comes every few dozen units, the eight-unit steps
-// between them and one test per tag cost less than testing two units at every position.
-std::size_t FindTag(View text, std::size_t from, View form) {
-  for (std::size_t p = NextUnit<u'<'>(text, from); p != kNone; p = NextUnit<u'<'>(text, p + 1)) {
-    if (FormAt(text, p, form)) return p;
-  }
-  return kNone;
-}
-
 // Room for a pass's output: tags shrink when rewritten; only the codes appended or inserted for
 // openers without a closing tag grow the text.
 void ClearAndReserve(std::u16string& out, std::size_t inputSize) {
@@ -138,29 +128,107 @@ inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   }
 }
 
-// The openers of passes 4 to 8 that the input holds, as bits. No pass makes such a form where
-// its input had none (every pass keeps characters, removes them, or writes codes that begin with
-// "[", which no form holds), so a pass whose opener's bit is clear has nothing to do.
-constexpr unsigned kUpperLink = 1;     // "<A HREF"
-constexpr unsigned kLowerLink = 2;     // "<a href"
-constexpr unsigned kUpperQuoted = 4;   // "<FONT COLOR=\""
-constexpr unsigned kLowerQuoted = 8;   // "<font color=\""
-constexpr unsigned kUpperColour = 16;  // "<FONT COLOR="
-constexpr unsigned kLowerColour = 32;  // "<font color="
+// ---- The places of the forms of passes 4 to 8 -----------------------------------------------
 
-inline unsigned LaterOpenerAt(View text, std::size_t p) {
-  if (p + 2 >= text.size()) return 0;
+// The forms that passes 4 to 8 look for. A quoted colour opener is also a colour opener, and both
+// are noted: a pass may leave the one without the other.
+enum Kind : unsigned char {
+  kUpperLink,            // "<A HREF"
+  kLowerLink,            // "<a href"
+  kUpperQuoted,          // "<FONT COLOR=\""
+  kLowerQuoted,          // "<font color=\""
+  kUpperColour,          // "<FONT COLOR="
+  kLowerColour,          // "<font color="
+  kUpperLinkClose,     // "</A", blanks, ">"
+  kLowerLinkClose,     // "</a", blanks, ">"
+  kUpperColourClose,   // "</FONT", blanks, ">"
+  kLowerColourClose,   // "</font", blanks, ">"
+};
+
+// A form of passes 4 to 8 in the text: [pos, end).
+struct Place {
+  std::size_t pos, end;
+  Kind kind;
+};
+
+// Notes the forms of passes 4 to 8 that stand at the "<" at p.
+inline void NoteLaterForms(View text, std::size_t p, std::vector<Place>& places) {
+  if (p + 2 >= text.size()) return;
+  const auto note = [&](View form, Kind kind) {
+    if (FormAt(text, p, form)) places.push_back({p, p + form.size(), kind});
+  };
+  const auto noteClosing = [&](View form, Kind kind) {
+    const std::size_t end = ClosingTagEnd(text, p, form);
+    if (end != kNone) places.push_back({p, end, kind});
+  };
   switch (text[p + 1]) {
-    case u'A': return FormAt(text, p, kUpperLinkOpener) ? kUpperLink : 0u;
-    case u'a': return FormAt(text, p, kLowerLinkOpener) ? kLowerLink : 0u;
+    case u'A': note(kUpperLinkOpener, kUpperLink); return;
+    case u'a': note(kLowerLinkOpener, kLowerLink); return;
     case u'F':
-      if (!FormAt(text, p, kUpperColourOpener)) return 0;
-      return kUpperColour | (FormAt(text, p, kUpperQuotedOpener) ? kUpperQuoted : 0u);
+      note(kUpperColourOpener, kUpperColour);
+      if (!places.empty() && places.back().pos == p) note(kUpperQuotedOpener, kUpperQuoted);
+      return;
     case u'f':
-      if (!FormAt(text, p, kLowerColourOpener)) return 0;
-      return kLowerColour | (FormAt(text, p, kLowerQuotedOpener) ? kLowerQuoted : 0u);
-    default: return 0;
+      note(kLowerColourOpener, kLowerColour);
+      if (!places.empty() && places.back().pos == p) note(kLowerQuotedOpener, kLowerQuoted);
+      return;
+    case u'/':
+      switch (text[p + 2]) {
+        case u'A': noteClosing(kUpperLinkClosing, kUpperLinkClose); return;
+        case u'a': noteClosing(kLowerLinkClosing, kLowerLinkClose); return;
+        case u'F': noteClosing(kUpperColourClosing, kUpperColourClose); return;
+        case u'f': noteClosing(kLowerColourClosing, kLowerColourClose); return;
+        default: return;
+      }
+    default: return;
   }
+}
+
+// A run of a pass's input copied to its output: in[from, to) went to out[at, at + to - from).
+struct Run {
+  std::size_t from, to, at;
+};
+
+// A pass's output: runs copied from its input, in order, and the codes written between them.
+// Where each run went is noted, so that the places of the forms can be carried over to the
+// output (see CarryPlaces).
+struct Output {
+  View in;
+  std::u16string& text;
+  std::vector<Run>& runs;
+
+  void Copy(std::size_t from, std::size_t to) {
+    if (from >= to) return;
+    if (!runs.empty() && runs.back().to == from && runs.back().at + (from - runs.back().from) == text.size()) {
+      runs.back().to = to;
+    } else {
+      runs.push_back({from, to, text.size()});
+    }
+    text.append(in.data() + from, to - from);
+  }
+  void Write(View code) { text.append(code.data(), code.size()); }
+  void Write(char16_t c) { text.push_back(c); }
+};
+
+// Carries the places of a pass's input over to its output. A form begins with its only "<"; the
+// codes that a pass writes hold no "<", and where two runs meet in the output with no code
+// between them, the first holds no "<" (the pieces of a link's text between removed tags). So a
+// form in the output lies wholly within one copied run: exactly the places that lie wholly
+// within a run are still forms, where the run went; the others were rewritten or removed. Places
+// and runs are both in text order, so one merge suffices.
+void CarryPlaces(std::vector<Place>& places, const std::vector<Run>& runs) {
+  std::size_t kept = 0, r = 0;
+  for (const Place& place : places) {
+    while (r < runs.size() && runs[r].to < place.end) ++r;
+    if (r == runs.size()) break;
+    if (runs[r].from > place.pos) continue;
+    places[kept++] = {place.pos - runs[r].from + runs[r].at, place.end - runs[r].from + runs[r].at, place.kind};
+  }
+  places.resize(kept);
+}
+
+inline bool HasPlace(const std::vector<Place>& places, Kind kind) {
+  return std::any_of(places.begin(), places.end(), [kind](const Place& p) { return p.kind == kind; });
 }
 
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
@@ -177,7 +245,8 @@ constexpr FormStarts kFormStarts;
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
-// Passes 1 to 3, from the input into work; returns the bits of the later openers present.
+// Passes 1 to 3, from the input into work; notes in places, in text order, the forms of passes 4
+// to 8 that the input holds, which stand at the same places in work.
 //
 // In one pass, rewriting the first opener left and closing it with the first closing tag left
 // (upper case before lower case) gives every opener its code, takes the first min(N, upper)
@@ -186,9 +255,8 @@ inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 // hold no "<", so a pass keeps every other form where it stood: the three passes see the same
 // forms at the same places and share one counting sweep, which notes where the forms stand, and
 // one rewriting of a copy at those places; only the appended codes keep the passes' order.
-unsigned SimplePasses(View text, std::u16string& work) {
+void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
-  unsigned later = 0;
   const std::size_t n = text.size();
   std::vector<std::size_t> forms;  // where the forms stand, in text order
   SimpleForm f{};
@@ -202,7 +270,7 @@ unsigned SimplePasses(View text, std::u16string& work) {
       continue;
     }
     if (!SimpleFormAt(text, p, &f)) {
-      later |= LaterOpenerAt(text, p);
+      NoteLaterForms(text, p, places);
     } else {
       forms.push_back(p);
       if (!f.closing) ++openers[f.kind];
@@ -219,7 +287,7 @@ unsigned SimplePasses(View text, std::u16string& work) {
   }
   if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
   work.assign(text);
-  if (openers[0] + openers[1] + openers[2] == 0) return later;
+  if (openers[0] + openers[1] + openers[2] == 0) return;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
   for (const std::size_t p : forms) {
@@ -238,15 +306,14 @@ unsigned SimplePasses(View text, std::u16string& work) {
     const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
     for (std::size_t i = 0; i < appended[k]; ++i, at += 4) std::memcpy(&work[at], code, sizeof code);
   }
-  return later;
 }
 
 // ---- Passes 4 to 7: links and quoted colours ------------------------------------------------
 
 // A pass that pairs each opener with a ">" and then a closing tag or the next opener.
 struct Element {
+  Kind openerKind, closingKind;
   View opener;   // "<a href" or "<font color=\"", in one case
-  View closing;  // "</a" or "</font", in the same case
   View code;     // "[url=" or "[color="
   View endCode;  // "[/url]" or "[/color]"
   bool link;     // a link: its value is an href value, and the tags of its text are removed
@@ -286,53 +353,69 @@ std::size_t ValueEnd(View in, std::size_t v, std::size_t gt, const Element& e, c
   return end;
 }
 
-// The end of the element whose content begins at from: the first closing tag or further opener
-// at or after it, or the end of the text. *closingEnd is one past the closing tag's ">", or kNone
-// when the end is not a closing tag.
-std::size_t ContentEnd(View in, std::size_t from, const Element& e, std::size_t* closingEnd) {
-  *closingEnd = kNone;
-  for (std::size_t p = NextUnit<u'<'>(in, from); p != kNone; p = NextUnit<u'<'>(in, p + 1)) {
-    if (FormAt(in, p, e.opener)) return p;
-    *closingEnd = ClosingTagEnd(in, p, e.closing);
-    if (*closingEnd != kNone) return p;
+// RemoveTagsInRange, written to out.
+std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
+  const View range = out.in.substr(0, std::min(end, out.in.size()));
+  std::size_t pos = std::min(start, range.size());
+  if (pos == range.size()) return pos;  // the text of a link that ends where it begins
+  std::size_t removed = 0;
+  for (std::size_t lt = NextUnit<u'<'>(range, pos); lt != kNone; lt = NextUnit<u'<'>(range, pos)) {
+    const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
+    if (gt == kNone) break;  // the "<" stays, with the rest of the range
+    out.Copy(pos, lt);
+    removed += gt + 1 - lt;
+    pos = gt + 1;
   }
-  return in.size();
+  out.Copy(pos, range.size());
+  return range.size() - removed;
 }
 
-// One of passes 4 to 7 as one sweep from in to out; false, with out untouched, when the text
-// holds no opener. Each element ends at the first closing tag or further opener after its ">",
-// so nothing before the sweep position can still be found by a later element: every search goes
-// on from where the last one stopped. An opener after the last ">" of the text is cut off: it
-// is rewritten, gets no "]" and no closing code, and costs no search.
-bool ElementPass(View in, std::u16string& out, const Element& e) {
-  std::size_t o = FindTag(in, 0, e.opener);
-  if (o == kNone) return false;
+// One of passes 4 to 7 as one sweep from in to out, led by the places of its forms in in; false,
+// with out untouched, when the text holds no opener. Each element ends at the first closing tag
+// or further opener after its ">", so nothing before the sweep position can still be found by a
+// later element: every search goes on from where the last one stopped. An opener with no ">"
+// after it is cut off: it is rewritten and gets no "]" and no closing code; so is every opener
+// after it, and those cost no search.
+bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
+                 std::vector<Run>& runs, const Element& e) {
+  if (!HasPlace(places, e.openerKind)) return false;
   const std::size_t n = in.size();
-  const std::size_t lastGreater = in.find_last_of(u'>');
+  bool greaterLeft = true;  // false once a search for ">" found none
   ClearAndReserve(out, n);
+  runs.clear();
+  Output w{in, out, runs};
   std::size_t pos = 0;  // the input before it is written
-  for (; o != kNone; o = FindTag(in, pos, e.opener)) {
-    out.append(in.data() + pos, o - pos);
-    out.append(e.code.data(), e.code.size());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].kind != e.openerKind || places[i].pos < pos) continue;
+    const std::size_t o = places[i].pos;
+    w.Copy(pos, o);
+    w.Write(e.code);
     char16_t quote;
     bool hasValue;
     const std::size_t v = ValueStart(in, o, e, &quote, &hasValue);
-    if (lastGreater == kNone || v > lastGreater) {
+    const std::size_t gt = greaterLeft ? FindAnyNear<u'>'>(in, v) : kNone;
+    if (gt == kNone) {
+      greaterLeft = false;
       pos = v;  // the rest of the tag stays as it is
       continue;
     }
-    const std::size_t gt = FindAnyNear<u'>'>(in, v);
-    out.append(in.data() + v, ValueEnd(in, v, gt, e, quote, hasValue) - v);
-    out.push_back(u']');
+    w.Copy(v, ValueEnd(in, v, gt, e, quote, hasValue));
+    w.Write(u']');
 
-    std::size_t closingEnd;
-    const std::size_t end = ContentEnd(in, gt + 1, e, &closingEnd);
-    if (e.link) RemoveTagsInRange(in, gt + 1, end, out);
-    else out.append(in.data() + gt + 1, end - (gt + 1));
-    out.append(e.endCode.data(), e.endCode.size());
-    pos = closingEnd != kNone ? closingEnd : end;
+    // The element ends at the first closing tag or further opener after its ">".
+    std::size_t j = i + 1;
+    while (j < places.size() && (places[j].pos <= gt ||
+                                 (places[j].kind != e.openerKind && places[j].kind != e.closingKind))) {
+      ++j;
+    }
+    const std::size_t end = j < places.size() ? places[j].pos : n;
+    if (e.link) RemoveTags(w, gt + 1, end);
+    else w.Copy(gt + 1, end);
+    w.Write(e.endCode);
+    pos = j < places.size() && places[j].kind == e.closingKind ? places[j].end : end;
+    i = j - 1;
   }
-  out.append(in.data() + pos, n - pos);
+  w.Copy(pos, n);
   return true;
 }
 
@@ -356,23 +439,19 @@ struct ClosingTag {
 // case; so one forward cursor per kind suffices in each phase, and the marking is linear. A
 // closing tag that a cursor passes over (before the ">" just taken, taken, or ending in a ">"
 // taken as a bracket) cannot be taken later in the phase.
-bool UnquotedColourPass(View in, std::u16string& out) {
+bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16string& out,
+                        std::vector<Run>& runs) {
   static constexpr View kOpeners[] = {kUpperColourOpener, kLowerColourOpener};
-  static constexpr View kClosings[] = {kUpperColourClosing, kLowerColourClosing};
   const std::size_t n = in.size();
   std::vector<std::size_t> openers[2];
   std::vector<ClosingTag> closings[2];
-  for (std::size_t p = NextUnit<u'<'>(in, 0); p != kNone; p = NextUnit<u'<'>(in, p + 1)) {
-    if (p + 1 >= n) break;
-    const char16_t c = in[p + 1];
-    if (c == u'/') {
-      for (int k = 0; k < 2; ++k) {
-        const std::size_t end = ClosingTagEnd(in, p, kClosings[k]);
-        if (end != kNone) closings[k].push_back({p, end});
-      }
-    } else if (c == u'F' || c == u'f') {
-      const int i = c == u'F' ? 0 : 1;
-      if (FormAt(in, p, kOpeners[i])) openers[i].push_back(p);
+  for (const Place& place : places) {
+    switch (place.kind) {
+      case kUpperColour: openers[0].push_back(place.pos); break;
+      case kLowerColour: openers[1].push_back(place.pos); break;
+      case kUpperColourClose: closings[0].push_back({place.pos, place.end}); break;
+      case kLowerColourClose: closings[1].push_back({place.pos, place.end}); break;
+      default: break;
     }
   }
   if (openers[0].empty() && openers[1].empty()) return false;
@@ -410,6 +489,8 @@ bool UnquotedColourPass(View in, std::u16string& out) {
   }
 
   ClearAndReserve(out, n);
+  runs.clear();
+  Output w{in, out, runs};
   std::size_t run = 0;  // the input before it is written
   for (std::size_t p = 0; p < n;) {
     if (marks[p] == kPlain || marks[p] == kUsedGreater) {
@@ -419,22 +500,22 @@ bool UnquotedColourPass(View in, std::u16string& out) {
       while (p < n && (marks[p] == kPlain || marks[p] == kUsedGreater)) ++p;
       continue;
     }
-    out.append(in.data() + run, p - run);
+    w.Copy(run, p);
     if (marks[p] == kOpener) {
-      out.append(kColourCode.data(), kColourCode.size());
+      w.Write(kColourCode);
       p += kOpeners[0].size();
     } else if (marks[p] == kBracket) {
-      out.push_back(u']');
+      w.Write(u']');
       ++p;
     } else {
-      out.append(kColourEnd.data(), kColourEnd.size());
-      const std::size_t upperEnd = ClosingTagEnd(in, p, kClosings[0]);
-      p = upperEnd != kNone ? upperEnd : ClosingTagEnd(in, p, kClosings[1]);
+      w.Write(kColourEnd);
+      const std::size_t upperEnd = ClosingTagEnd(in, p, kUpperColourClosing);
+      p = upperEnd != kNone ? upperEnd : ClosingTagEnd(in, p, kLowerColourClosing);
     }
     run = p;
   }
-  out.append(in.data() + run, n - run);
-  for (std::size_t i = 0; i < appended; ++i) out.append(kColourEnd.data(), kColourEnd.size());
+  w.Copy(run, n);
+  for (std::size_t i = 0; i < appended; ++i) w.Write(kColourEnd);
   return true;
 }
 
@@ -442,42 +523,35 @@ bool UnquotedColourPass(View in, std::u16string& out) {
 
 std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::size_t end,
                               std::u16string& out) {
-  const View range = text.substr(0, std::min(end, text.size()));
-  std::size_t pos = std::min(start, range.size());
-  std::size_t removed = 0;
-  for (std::size_t lt = NextUnit<u'<'>(range, pos); lt != kNone; lt = NextUnit<u'<'>(range, pos)) {
-    const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
-    if (gt == kNone) break;  // the "<" stays, with the rest of the range
-    out.append(range.data() + pos, lt - pos);
-    removed += gt + 1 - lt;
-    pos = gt + 1;
-  }
-  out.append(range.data() + pos, range.size() - pos);
-  return range.size() - removed;
+  std::vector<Run> runs;
+  Output w{text, out, runs};
+  return RemoveTags(w, start, end);
 }
 
 // The passes in their order; each after the first writes into the spare buffer, and the two
-// buffers trade places after each pass that changed something.
+// buffers trade places after each pass that changed something. The places of the forms of passes
+// 4 to 8 are found once, by the sweep of passes 1 to 3, and carried over each pass's output.
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
   if (FindAny<u'<'>(text, 0) == kNone) return std::u16string(text);
   std::u16string work, spare;
-  const unsigned later = SimplePasses(text, work);
+  std::vector<Place> places;
+  std::vector<Run> runs;
+  SimplePasses(text, work, places);
+  runs.reserve(2 * places.size() + 1);  // most passes copy about two runs per form
 
-  static constexpr struct {
-    unsigned bit;
-    Element element;
-  } kElementPasses[] = {
-      {kUpperLink, {kUpperLinkOpener, kUpperLinkClosing, u"[url=", u"[/url]", true}},
-      {kLowerLink, {kLowerLinkOpener, kLowerLinkClosing, u"[url=", u"[/url]", true}},
-      {kUpperQuoted, {kUpperQuotedOpener, kUpperColourClosing, kColourCode, kColourEnd, false}},
-      {kLowerQuoted, {kLowerQuotedOpener, kLowerColourClosing, kColourCode, kColourEnd, false}},
+  static constexpr Element kElementPasses[] = {
+      {kUpperLink, kUpperLinkClose, kUpperLinkOpener, u"[url=", u"[/url]", true},
+      {kLowerLink, kLowerLinkClose, kLowerLinkOpener, u"[url=", u"[/url]", true},
+      {kUpperQuoted, kUpperColourClose, kUpperQuotedOpener, kColourCode, kColourEnd, false},
+      {kLowerQuoted, kLowerColourClose, kLowerQuotedOpener, kColourCode, kColourEnd, false},
   };
-  for (const auto& pass : kElementPasses) {
-    if ((later & pass.bit) != 0 && ElementPass(work, spare, pass.element)) work.swap(spare);
+  for (const Element& pass : kElementPasses) {
+    if (ElementPass(work, places, spare, runs, pass)) {
+      work.swap(spare);
+      CarryPlaces(places, runs);
+    }
   }
-  if ((later & (kUpperColour | kLowerColour)) != 0 && UnquotedColourPass(work, spare)) {
-    work.swap(spare);
-  }
+  if (UnquotedColourPass(work, places, spare, runs)) work.swap(spare);
   return work;
 }

@@ -192,6 +192,26 @@ TEST(HtmlToBBCodes, FormatsCombineAndTheRestPassesThrough) {
   ExpectBoth(std::begin(cases), std::end(cases));
 }
 
+// A form that one pass cuts through, or removes with the tag around it, is no longer there for
+// the passes after it; one that lies inside what a pass keeps is, wherever the pass moved it.
+TEST(HtmlToBBCodes, FormsLeftForLaterPasses) {
+  const Case cases[] = {
+      // A colour opener inside a quoted colour's value.
+      {"<font color=\"<font color=red>x</font>", "[color=[color=red]x[/color]"},
+      // A quoted opener whose quotation mark ends another's value: a colour opener is left.
+      {"<FONT COLOR=\"<font color=\"x\">y</font>", "[color=[color=]y</font][/color][/color]"},
+      // A closing tag whose ">" ends a quoted value is not one any more.
+      {"<font color=b><font color=\"a</font >\">x</font>", "[color=b][color=a</font ]\">x[/color][/color]"},
+      // Openers and closing tags inside a link's text go with its tags.
+      {"<a href=\"h\"><font color=\"r\"></a><font color=s>t</font>", "[url=h][/url][color=s]t[/color]"},
+      {"<a href=\"h\">t<font color=\"r\">u</font></a></font>", "[url=h]tu[/url]</font>"},
+      {"<a href=x<font color=red>t</a></font>", "[url=x]t[/url]</font>"},
+      {"<font color=\"a\">x<a href=y>z</font></a>", "[color=a]x[url=y]z[/url][/color]"},
+      {"<b><a href=\"h\"></B><font color=r>t</a></font>", "[b][url=h][/b]t[/url]</font>"},
+  };
+  ExpectBoth(std::begin(cases), std::end(cases));
+}
+
 // HTML removal runs on the result; the codes pass through it and the entities are decoded then.
 TEST(HtmlToBBCodes, FollowedByHtmlRemoval) {
   const Case cases[] = {
