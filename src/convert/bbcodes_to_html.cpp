@@ -11,18 +11,9 @@
 namespace {
 
 using scan::FindAnyMarked;
+using scan::FormAt;
 using scan::kNone;
 using scan::WordAt;
-
-// True when the form (a literal of four to eight units) stands at pos: two word compares, which
-// may overlap, instead of a unit loop.
-template <std::size_t N>
-bool FormHere(const char16_t* s, std::size_t size, std::size_t pos, const char16_t (&form)[N]) {
-  constexpr std::size_t kLength = N - 1;
-  static_assert(kLength >= 4 && kLength <= 8, "four to eight units");
-  return size - pos >= kLength && WordAt(s, pos) == WordAt(form, 0) &&
-         WordAt(s, pos + kLength - 4) == WordAt(form, kLength - 4);
-}
 
 // The units of a literal, without its terminator.
 template <std::size_t N>
@@ -163,24 +154,24 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
           w[3] = u'>';
           w += 4;
           run = next = pos + 4;
-        } else if (colorsAwaitingClose > 0 && FormHere(in, size, pos, kColorClose)) {
+        } else if (colorsAwaitingClose > 0 && FormAt(text, pos, kColorClose)) {
           flush(pos);
           w = Put(w, kColorCloseTag);
           --colorsAwaitingClose;
           run = next = pos + LengthOf(kColorClose);
-        } else if (colorsAwaitingBracket == 0 && linksAwaitingClose > 0 && FormHere(in, size, pos, kLinkClose)) {
+        } else if (colorsAwaitingBracket == 0 && linksAwaitingClose > 0 && FormAt(text, pos, kLinkClose)) {
           flush(pos);
           w = Put(w, kLinkCloseTag);
           --linksAwaitingClose;
           run = next = pos + LengthOf(kLinkClose);
         }
-      } else if (second == u'c' && FormHere(in, size, pos, kColorOpener)) {
+      } else if (second == u'c' && FormAt(text, pos, kColorOpener)) {
         flush(pos);
         makeRoom(LengthOf(kColorTag) - LengthOf(kColorOpener));
         w = Put(w, kColorTag);
         run = next = pos + LengthOf(kColorOpener);
         ++colorsAwaitingBracket;
-      } else if (second == u'u' && FormHere(in, size, pos, kLinkOpener)) {
+      } else if (second == u'u' && FormAt(text, pos, kLinkOpener)) {
         flush(pos);
         makeRoom(LengthOf(kLinkTag) - LengthOf(kLinkOpener));
         w = Put(w, kLinkTag);

@@ -11,25 +11,11 @@ namespace {
 
 using scan::FindAny;
 using scan::FindAnyNear;
+using scan::FindAnyNearMarked;
+using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
 using scan::View;
-
-// True when the form lies entirely within the text at pos; never looks past the end. The same
-// answer as scan::FormAt, four units per comparison: the forms here are up to 13 units long.
-inline bool FormAt(View text, std::size_t pos, View form) {
-  if (pos > text.size() || form.size() > text.size() - pos) return false;
-  const char16_t* s = text.data() + pos;
-  const char16_t* f = form.data();
-  std::size_t i = 0;
-  for (; i + 4 <= form.size(); i += 4) {
-    if (scan::WordAt(s, i) != scan::WordAt(f, i)) return false;
-  }
-  for (; i < form.size(); ++i) {
-    if (s[i] != f[i]) return false;
-  }
-  return true;
-}
 
 // The openers and closing forms of passes 4 to 8.
 constexpr View kUpperLinkOpener = u"<A HREF";
@@ -53,46 +39,6 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   std::size_t q = pos + form.size();
   while (q < text.size() && IsBlank(text[q])) ++q;
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
-}
-
-// NextUnit past its first two units.
-template <char16_t C>
-std::size_t NextUnitInWords(const char16_t* s, std::size_t p, std::size_t n) {
-  using scan::FirstMarked;
-  using scan::HasUnit;
-  using scan::UnitsEqual;
-  using scan::WordAt;
-  for (; p + 8 <= n; p += 8) {
-    const std::uint64_t a = WordAt(s, p), b = WordAt(s, p + 4);
-    if ((HasUnit(a, C) | HasUnit(b, C)) == 0) continue;
-    // HasUnit tells exactly whether a word holds C, so one of the two marks it.
-    const std::uint64_t marks = UnitsEqual(a, C);
-    return marks != 0 ? p + FirstMarked(marks) : p + 4 + FirstMarked(UnitsEqual(b, C));
-  }
-  for (; p < n; ++p) {
-    if (s[p] == C) return p;
-  }
-  return kNone;
-}
-
-// The first position at or after from whose unit is C, or kNone: the answer of FindAnyNear<C>.
-// FindAnyNear finds the word that holds the stop and then tests its units one by one; this takes
-// the stop's place from the word's marks. Where stops come every few dozen units at no regular
-// distance, as in chat markup, that saves the mispredicted tests per stop; where they come a few
-// units apart, each stop waits for the arithmetic of the last, and FindAnyNear is faster. The
-// four units at from are tested first, inline, as FindAnyNear does.
-template <char16_t C>
-inline std::size_t NextUnit(View text, std::size_t from) {
-  const char16_t* s = text.data();
-  const std::size_t n = text.size();
-  if (from + 4 <= n) {
-    if (s[from] == C) return from;
-    if (s[from + 1] == C) return from + 1;
-    if (s[from + 2] == C) return from + 2;
-    if (s[from + 3] == C) return from + 3;
-    from += 4;
-  }
-  return NextUnitInWords<C>(s, from, n);
 }
 
 // Room for a pass's output: tags shrink when rewritten; only the codes appended or inserted for
@@ -359,7 +305,7 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   std::size_t pos = std::min(start, range.size());
   if (pos == range.size()) return pos;  // the text of a link that ends where it begins
   std::size_t removed = 0;
-  for (std::size_t lt = NextUnit<u'<'>(range, pos); lt != kNone; lt = NextUnit<u'<'>(range, pos)) {
+  for (std::size_t lt = FindAnyNearMarked<u'<'>(range, pos); lt != kNone; lt = FindAnyNearMarked<u'<'>(range, pos)) {
     const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.Copy(pos, lt);

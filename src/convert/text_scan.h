@@ -18,15 +18,6 @@ namespace scan {
 using View = std::u16string_view;
 constexpr std::size_t kNone = View::npos;
 
-// True when the form lies entirely within the text at pos; never looks past the end.
-inline bool FormAt(View text, std::size_t pos, View form) {
-  if (pos > text.size() || form.size() > text.size() - pos) return false;
-  for (std::size_t i = 0; i < form.size(); ++i) {
-    if (text[pos + i] != form[i]) return false;
-  }
-  return true;
-}
-
 // The blanks that may stand inside a tag: space, tab, CR and LF.
 inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
@@ -108,6 +99,33 @@ inline std::uint64_t WordAt(const char16_t* text, std::size_t p) {
   return word;
 }
 
+// True when the form lies entirely within the text at pos; never looks past the end. Four units
+// per comparison: the forms are up to 13 units long.
+inline bool FormAt(View text, std::size_t pos, View form) {
+  if (pos > text.size() || form.size() > text.size() - pos) return false;
+  const char16_t* s = text.data() + pos;
+  const char16_t* f = form.data();
+  std::size_t i = 0;
+  for (; i + 4 <= form.size(); i += 4) {
+    if (WordAt(s, i) != WordAt(f, i)) return false;
+  }
+  for (; i < form.size(); ++i) {
+    if (s[i] != f[i]) return false;
+  }
+  return true;
+}
+
+// FormAt for a literal of four to eight units, whose length is known when compiling: two word
+// comparisons, which may overlap, and no loop.
+template <std::size_t N>
+inline bool FormAt(View text, std::size_t pos, const char16_t (&form)[N]) {
+  constexpr std::size_t kLength = N - 1;
+  static_assert(kLength >= 4 && kLength <= 8, "four to eight units");
+  const char16_t* s = text.data();
+  return pos <= text.size() && text.size() - pos >= kLength && WordAt(s, pos) == WordAt(form, 0) &&
+         WordAt(s, pos + kLength - 4) == WordAt(form, kLength - 4);
+}
+
 namespace detail {
 
 // FindAny past its first unit.
@@ -164,6 +182,20 @@ inline std::size_t FindAnyMarked(View text, std::size_t from) {
   return detail::FindAnyMarkedInWords<Units...>(s, from, text.size());
 }
 
+namespace detail {
+
+// The first of the four units at from that is one of Units, or kNone; four units must be left.
+template <char16_t... Units>
+inline std::size_t AmongNextFour(const char16_t* s, std::size_t from) {
+  if (((s[from] == Units) || ...)) return from;
+  if (((s[from + 1] == Units) || ...)) return from + 1;
+  if (((s[from + 2] == Units) || ...)) return from + 2;
+  if (((s[from + 3] == Units) || ...)) return from + 3;
+  return kNone;
+}
+
+}  // namespace detail
+
 // FindAny for a stop that usually lies within a few units, such as the ">" that ends a tag: the
 // first four units are tested one by one before the words are read.
 template <char16_t... Units>
@@ -171,11 +203,20 @@ inline std::size_t FindAnyNear(View text, std::size_t from) {
   const char16_t* s = text.data();
   const std::size_t n = text.size();
   if (from + 4 > n) return detail::FindAnyInWords<Units...>(s, from, n);
-  if (((s[from] == Units) || ...)) return from;
-  if (((s[from + 1] == Units) || ...)) return from + 1;
-  if (((s[from + 2] == Units) || ...)) return from + 2;
-  if (((s[from + 3] == Units) || ...)) return from + 3;
-  return detail::FindAnyInWords<Units...>(s, from + 4, n);
+  const std::size_t near = detail::AmongNextFour<Units...>(s, from);
+  return near != kNone ? near : detail::FindAnyInWords<Units...>(s, from + 4, n);
+}
+
+// FindAnyNear with the words past the first four units read as FindAnyMarked reads them: for
+// stops that often stand a few units on, and otherwise a few dozen units on at no regular
+// distance, as the "<" of chat markup.
+template <char16_t... Units>
+inline std::size_t FindAnyNearMarked(View text, std::size_t from) {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  if (from + 4 > n) return detail::FindAnyMarkedInWords<Units...>(s, from, n);
+  const std::size_t near = detail::AmongNextFour<Units...>(s, from);
+  return near != kNone ? near : detail::FindAnyMarkedInWords<Units...>(s, from + 4, n);
 }
 
 // The first position at or after from whose unit is c, or kNone: text.find(c, from), eight units
