@@ -41,11 +41,13 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
 }
 
-// Room for a pass's output: tags shrink when rewritten; only the codes appended or inserted for
-// openers without a closing tag grow the text.
-void ClearAndReserve(std::u16string& out, std::size_t inputSize) {
+// Room for a pass's output, so that it is allocated at most once: an element's rewrite takes at
+// most eight units more than its forms (the closing code appended for an opener without a
+// closing tag; the opener's own code is shorter than the opener).
+void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t openers) {
   out.clear();
-  if (inputSize < out.max_size() - 64) out.reserve(inputSize + 64);
+  const std::size_t room = out.max_size() - 64;
+  if (inputSize < room && openers < (room - inputSize) / 8) out.reserve(inputSize + 8 * openers + 64);
 }
 
 // ---- Passes 1 to 3: bold, italic, underline ------------------------------------------------
@@ -148,10 +150,16 @@ struct Output {
     if (!runs.empty() && runs.back().to == from && runs.back().at + (from - runs.back().from) == text.size()) {
       runs.back().to = to;
     } else {
+      if (runs.size() == runs.capacity()) ReserveRuns();
       runs.push_back({from, to, text.size()});
     }
     text.append(in.data() + from, to - from);
   }
+  // Room for the runs of this pass and of every later one, reserved once, when the room for
+  // ordinary markup runs out: a run begins where the input begins or after a form or tag, and
+  // at most two begin after each one (the value and the text of an element); each form or tag
+  // begins with a "<", and no pass writes one.
+  void ReserveRuns() { runs.reserve(2 * scan::CountAny<u'<'>(in, 0) + 1); }
   void Write(View code) { text.append(code.data(), code.size()); }
   void Write(char16_t c) { text.push_back(c); }
 };
@@ -177,6 +185,11 @@ inline bool HasPlace(const std::vector<Place>& places, Kind kind) {
   return std::any_of(places.begin(), places.end(), [kind](const Place& p) { return p.kind == kind; });
 }
 
+std::size_t CountPlaces(const std::vector<Place>& places, Kind kind) {
+  return static_cast<std::size_t>(
+      std::count_if(places.begin(), places.end(), [kind](const Place& p) { return p.kind == kind; }));
+}
+
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
 // names, a b f i u in either case.
 struct FormStarts {
@@ -190,6 +203,15 @@ constexpr FormStarts kFormStarts;
 // False when no form of any pass begins with "<" and c. Most "<" that open other tags or none
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
+
+// Room in the lists for every form that can still stand in the last `left` units of the text: a
+// form of passes 1 to 3 takes at least three units ("<b>"), one of passes 4 to 8 at least four
+// ("</A>"), and the two noted at one "<" thirteen. Reserved once, when the room for ordinary
+// markup runs out, so that the lists of a call are allocated at most twice whatever the text.
+void ReserveRest(std::size_t left, std::vector<std::size_t>& forms, std::vector<Place>& places) {
+  if (forms.capacity() - forms.size() < left / 3 + 1) forms.reserve(forms.size() + left / 3 + 1);
+  if (places.capacity() - places.size() < left / 4 + 2) places.reserve(places.size() + left / 4 + 2);
+}
 
 // Passes 1 to 3, from the input into work; notes in places, in text order, the forms of passes 4
 // to 8 that the input holds, which stand at the same places in work.
@@ -205,6 +227,8 @@ void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
   std::vector<std::size_t> forms;  // where the forms stand, in text order
+  forms.reserve(n / 16 + 16);       // room for ordinary markup; see ReserveRest
+  places.reserve(n / 16 + 16);
   SimpleForm f{};
   // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
@@ -214,6 +238,9 @@ void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
     if (!MayBeginForm(next)) {
       p = next == u'<' ? p + 1 : FindAnyNear<u'<'>(text, p + 2);
       continue;
+    }
+    if (forms.size() == forms.capacity() || places.capacity() - places.size() < 2) {
+      ReserveRest(n - p, forms, places);
     }
     if (!SimpleFormAt(text, p, &f)) {
       NoteLaterForms(text, p, places);
@@ -327,7 +354,7 @@ bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
   if (!HasPlace(places, e.openerKind)) return false;
   const std::size_t n = in.size();
   bool greaterLeft = true;  // false once a search for ">" found none
-  ClearAndReserve(out, n);
+  ClearAndReserve(out, n, CountPlaces(places, e.openerKind));
   runs.clear();
   Output w{in, out, runs};
   std::size_t pos = 0;  // the input before it is written
@@ -369,11 +396,6 @@ bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
 
 enum Mark : unsigned char { kPlain = 0, kOpener, kBracket, kClosingTag, kUsedGreater };
 
-// A closing tag of pass 8: where it begins and one past its ">".
-struct ClosingTag {
-  std::size_t pos, end;
-};
-
 // Pass 8. All upper-case openers are handled before the lower-case ones, each taking the first
 // ">" after it that is still a ">" and then the first closing tag after that which is still in
 // the text (upper case first). The rewrites keep the other forms where they stood, so the pass
@@ -388,42 +410,37 @@ struct ClosingTag {
 bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16string& out,
                         std::vector<Run>& runs) {
   static constexpr View kOpeners[] = {kUpperColourOpener, kLowerColourOpener};
+  static constexpr Kind kOpenerKinds[] = {kUpperColour, kLowerColour};
+  static constexpr Kind kClosingKinds[] = {kUpperColourClose, kLowerColourClose};
   const std::size_t n = in.size();
-  std::vector<std::size_t> openers[2];
-  std::vector<ClosingTag> closings[2];
-  for (const Place& place : places) {
-    switch (place.kind) {
-      case kUpperColour: openers[0].push_back(place.pos); break;
-      case kLowerColour: openers[1].push_back(place.pos); break;
-      case kUpperColourClose: closings[0].push_back({place.pos, place.end}); break;
-      case kLowerColourClose: closings[1].push_back({place.pos, place.end}); break;
-      default: break;
-    }
-  }
-  if (openers[0].empty() && openers[1].empty()) return false;
+  if (!HasPlace(places, kUpperColour) && !HasPlace(places, kLowerColour)) return false;
 
+  // The places hold the openers and closing tags in text order; each cursor below goes over them
+  // once, looking only at its own kind.
+  const std::size_t count = places.size();
   std::vector<unsigned char> marks(n, kPlain);
   std::size_t appended = 0;
   for (int i = 0; i < 2; ++i) {
-    std::size_t greaterFrom = 0;         // the ">"s before it are taken
+    std::size_t greaterFrom = 0;          // the ">"s before it are taken
     std::size_t nextClosing[2] = {0, 0};  // the closing tags before these are taken
-    for (const std::size_t o : openers[i]) {
+    for (const Place& opener : places) {
+      if (opener.kind != kOpenerKinds[i]) continue;
+      const std::size_t o = opener.pos;
       marks[o] = kOpener;
       std::size_t g = FindAnyNear<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
       while (g != kNone && marks[g] != kPlain) g = FindAny<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code
-      marks[g] = kBracket;
 
-      const ClosingTag* taken = nullptr;
+      marks[g] = kBracket;
+      const Place* taken = nullptr;
       for (int k = 0; k < 2 && taken == nullptr; ++k) {
         std::size_t& next = nextClosing[k];
-        const std::vector<ClosingTag>& tags = closings[k];
-        while (next < tags.size() && (tags[next].pos <= g || marks[tags[next].pos] != kPlain ||
-                                      marks[tags[next].end - 1] != kPlain)) {
+        while (next < count && (places[next].kind != kClosingKinds[k] || places[next].pos <= g ||
+                                marks[places[next].pos] != kPlain || marks[places[next].end - 1] != kPlain)) {
           ++next;
         }
-        if (next < tags.size()) taken = &tags[next++];
+        if (next < count) taken = &places[next++];
       }
       if (taken == nullptr) {
         ++appended;
@@ -434,7 +451,7 @@ bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16strin
     }
   }
 
-  ClearAndReserve(out, n);
+  ClearAndReserve(out, n, CountPlaces(places, kUpperColour) + CountPlaces(places, kLowerColour));
   runs.clear();
   Output w{in, out, runs};
   std::size_t run = 0;  // the input before it is written

@@ -232,6 +232,17 @@ inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
   return kNone;
 }
 
+// The number of units at or after from that are one of Units, four units per step.
+template <char16_t... Units>
+inline std::size_t CountAny(View text, std::size_t from) {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t count = 0, p = from;
+  for (; p + 4 <= n; p += 4) count += CountMarked(UnitsEqualAny<Units...>(WordAt(s, p)));
+  for (; p < n; ++p) count += ((s[p] == Units) || ...) ? 1 : 0;
+  return count;
+}
+
 // Copies the units [from, to) to out and returns the end of the copy. Runs between stops are
 // mostly short, and a library call costs more than the copy itself for those.
 inline char16_t* CopyRun(const char16_t* from, const char16_t* to, char16_t* out) {
