@@ -59,6 +59,12 @@ struct SimpleForm {
   bool upper;    // x in upper case
 };
 
+// A form of passes 1 to 3 in the text, as the sweep found it.
+struct SimplePlace {
+  std::size_t pos;
+  SimpleForm form;
+};
+
 inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   const std::size_t n = text.size();
   if (p + 2 >= n) return false;
@@ -91,6 +97,7 @@ enum Kind : unsigned char {
   kLowerLinkClose,     // "</a", blanks, ">"
   kUpperColourClose,   // "</FONT", blanks, ">"
   kLowerColourClose,   // "</font", blanks, ">"
+  kKinds
 };
 
 // A form of passes 4 to 8 in the text: [pos, end).
@@ -99,26 +106,37 @@ struct Place {
   Kind kind;
 };
 
+// The places of the forms of passes 4 to 8, in text order, and how many there are of each kind.
+struct Places {
+  std::vector<Place> list;
+  std::size_t count[kKinds] = {};
+
+  void Add(std::size_t pos, std::size_t end, Kind kind) {
+    list.push_back({pos, end, kind});
+    ++count[kind];
+  }
+};
+
 // Notes the forms of passes 4 to 8 that stand at the "<" at p.
-inline void NoteLaterForms(View text, std::size_t p, std::vector<Place>& places) {
+inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   if (p + 2 >= text.size()) return;
   const auto note = [&](View form, Kind kind) {
-    if (FormAt(text, p, form)) places.push_back({p, p + form.size(), kind});
+    if (FormAt(text, p, form)) places.Add(p, p + form.size(), kind);
   };
   const auto noteClosing = [&](View form, Kind kind) {
     const std::size_t end = ClosingTagEnd(text, p, form);
-    if (end != kNone) places.push_back({p, end, kind});
+    if (end != kNone) places.Add(p, end, kind);
   };
   switch (text[p + 1]) {
     case u'A': note(kUpperLinkOpener, kUpperLink); return;
     case u'a': note(kLowerLinkOpener, kLowerLink); return;
     case u'F':
       note(kUpperColourOpener, kUpperColour);
-      if (!places.empty() && places.back().pos == p) note(kUpperQuotedOpener, kUpperQuoted);
+      if (!places.list.empty() && places.list.back().pos == p) note(kUpperQuotedOpener, kUpperQuoted);
       return;
     case u'f':
       note(kLowerColourOpener, kLowerColour);
-      if (!places.empty() && places.back().pos == p) note(kLowerQuotedOpener, kLowerQuoted);
+      if (!places.list.empty() && places.list.back().pos == p) note(kLowerQuotedOpener, kLowerQuoted);
       return;
     case u'/':
       switch (text[p + 2]) {
@@ -170,24 +188,18 @@ struct Output {
 // form in the output lies wholly within one copied run: exactly the places that lie wholly
 // within a run are still forms, where the run went; the others were rewritten or removed. Places
 // and runs are both in text order, so one merge suffices.
-void CarryPlaces(std::vector<Place>& places, const std::vector<Run>& runs) {
+void CarryPlaces(Places& places, const std::vector<Run>& runs) {
+  std::vector<Place>& list = places.list;
+  std::fill(std::begin(places.count), std::end(places.count), 0);
   std::size_t kept = 0, r = 0;
-  for (const Place& place : places) {
+  for (const Place& place : list) {
     while (r < runs.size() && runs[r].to < place.end) ++r;
     if (r == runs.size()) break;
     if (runs[r].from > place.pos) continue;
-    places[kept++] = {place.pos - runs[r].from + runs[r].at, place.end - runs[r].from + runs[r].at, place.kind};
+    ++places.count[place.kind];
+    list[kept++] = {place.pos - runs[r].from + runs[r].at, place.end - runs[r].from + runs[r].at, place.kind};
   }
-  places.resize(kept);
-}
-
-inline bool HasPlace(const std::vector<Place>& places, Kind kind) {
-  return std::any_of(places.begin(), places.end(), [kind](const Place& p) { return p.kind == kind; });
-}
-
-std::size_t CountPlaces(const std::vector<Place>& places, Kind kind) {
-  return static_cast<std::size_t>(
-      std::count_if(places.begin(), places.end(), [kind](const Place& p) { return p.kind == kind; }));
+  list.resize(kept);
 }
 
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
@@ -208,7 +220,7 @@ inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 // form of passes 1 to 3 takes at least three units ("<b>"), one of passes 4 to 8 at least four
 // ("</A>"), and the two noted at one "<" thirteen. Reserved once, when the room for ordinary
 // markup runs out, so that the lists of a call are allocated at most twice whatever the text.
-void ReserveRest(std::size_t left, std::vector<std::size_t>& forms, std::vector<Place>& places) {
+void ReserveRest(std::size_t left, std::vector<SimplePlace>& forms, std::vector<Place>& places) {
   if (forms.capacity() - forms.size() < left / 3 + 1) forms.reserve(forms.size() + left / 3 + 1);
   if (places.capacity() - places.size() < left / 4 + 2) places.reserve(places.size() + left / 4 + 2);
 }
@@ -223,16 +235,20 @@ void ReserveRest(std::size_t left, std::vector<std::size_t>& forms, std::vector<
 // hold no "<", so a pass keeps every other form where it stood: the three passes see the same
 // forms at the same places and share one counting sweep, which notes where the forms stand, and
 // one rewriting of a copy at those places; only the appended codes keep the passes' order.
-void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
+void SimplePasses(View text, std::u16string& work, Places& found) {
+  std::vector<Place>& places = found.list;
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
-  std::vector<std::size_t> forms;  // where the forms stand, in text order
+  std::vector<SimplePlace> forms;  // the forms and where they stand, in text order
   forms.reserve(n / 16 + 16);       // room for ordinary markup; see ReserveRest
   places.reserve(n / 16 + 16);
   SimpleForm f{};
   // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
-  // when it is one.
+  // when it is one. After a form, the next "<" of chat text lies a dozen units or more on, at no
+  // regular distance, so past the first four units it is placed from the marks of the words; a
+  // "<" that begins no form repeats in runs of short tags, where the search unit by unit is the
+  // faster one.
   for (std::size_t p = FindAnyNear<u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
@@ -243,13 +259,13 @@ void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
       ReserveRest(n - p, forms, places);
     }
     if (!SimpleFormAt(text, p, &f)) {
-      NoteLaterForms(text, p, places);
+      NoteLaterForms(text, p, found);
     } else {
-      forms.push_back(p);
+      forms.push_back({p, f});
       if (!f.closing) ++openers[f.kind];
       else ++(f.upper ? uppers : lowers)[f.kind];
     }
-    p = FindAnyNear<u'<'>(text, p + 1);
+    p = FindAnyNearMarked<u'<'>(text, p + 1);
   }
   std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
   for (int k = 0; k < 3; ++k) {
@@ -263,8 +279,9 @@ void SimplePasses(View text, std::u16string& work, std::vector<Place>& places) {
   if (openers[0] + openers[1] + openers[2] == 0) return;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (const std::size_t p : forms) {
-    SimpleFormAt(text, p, &f);
+  for (const SimplePlace& place : forms) {
+    const std::size_t p = place.pos;
+    f = place.form;
     if (openers[f.kind] == 0) continue;
     std::size_t& left = (f.upper ? upperLeft : lowerLeft)[f.kind];
     if (f.closing && left == 0) continue;  // left over: stays for RemoveHtml
@@ -349,12 +366,13 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
 // later element: every search goes on from where the last one stopped. An opener with no ">"
 // after it is cut off: it is rewritten and gets no "]" and no closing code; so is every opener
 // after it, and those cost no search.
-bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
+bool ElementPass(View in, const Places& found, std::u16string& out,
                  std::vector<Run>& runs, const Element& e) {
-  if (!HasPlace(places, e.openerKind)) return false;
+  if (found.count[e.openerKind] == 0) return false;
+  const std::vector<Place>& places = found.list;
   const std::size_t n = in.size();
   bool greaterLeft = true;  // false once a search for ">" found none
-  ClearAndReserve(out, n, CountPlaces(places, e.openerKind));
+  ClearAndReserve(out, n, found.count[e.openerKind]);
   runs.clear();
   Output w{in, out, runs};
   std::size_t pos = 0;  // the input before it is written
@@ -366,7 +384,8 @@ bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
     char16_t quote;
     bool hasValue;
     const std::size_t v = ValueStart(in, o, e, &quote, &hasValue);
-    const std::size_t gt = greaterLeft ? FindAnyNear<u'>'>(in, v) : kNone;
+    // The ">" ends an address or a colour of varying length: placed from the word marks.
+    const std::size_t gt = greaterLeft ? FindAnyNearMarked<u'>'>(in, v) : kNone;
     if (gt == kNone) {
       greaterLeft = false;
       pos = v;  // the rest of the tag stays as it is
@@ -394,7 +413,38 @@ bool ElementPass(View in, const std::vector<Place>& places, std::u16string& out,
 
 // ---- Pass 8: unquoted colours ----------------------------------------------------------------
 
-enum Mark : unsigned char { kPlain = 0, kOpener, kBracket, kClosingTag, kUsedGreater };
+// One bit per unit of a text: the units that pass 8 has marked.
+class UnitBits {
+ public:
+  explicit UnitBits(std::size_t n) : words_(n / 64 + 1, 0) {}
+
+  void Set(std::size_t p) { words_[p / 64] |= std::uint64_t{1} << (p % 64); }
+  bool Test(std::size_t p) const { return (words_[p / 64] >> (p % 64) & 1) != 0; }
+
+  // The first set bit at or after p, or kNone. Unset words, most of them, cost one test each.
+  std::size_t Next(std::size_t p) const {
+    std::size_t i = p / 64;
+    if (i >= words_.size()) return kNone;
+    std::uint64_t word = words_[i] & (~std::uint64_t{0} << (p % 64));
+    while (word == 0) {
+      if (++i == words_.size()) return kNone;
+      word = words_[i];
+    }
+    return i * 64 + LowestBit(word);
+  }
+
+ private:
+  // The index of the lowest set bit of a nonzero word, by de Bruijn multiplication.
+  static std::size_t LowestBit(std::uint64_t word) {
+    static constexpr unsigned char kIndex[64] = {
+        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+    return kIndex[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
+  }
+
+  std::vector<std::uint64_t> words_;
+};
 
 // Pass 8. All upper-case openers are handled before the lower-case ones, each taking the first
 // ">" after it that is still a ">" and then the first closing tag after that which is still in
@@ -407,18 +457,24 @@ enum Mark : unsigned char { kPlain = 0, kOpener, kBracket, kClosingTag, kUsedGre
 // case; so one forward cursor per kind suffices in each phase, and the marking is linear. A
 // closing tag that a cursor passes over (before the ">" just taken, taken, or ending in a ">"
 // taken as a bracket) cannot be taken later in the phase.
-bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16string& out,
+//
+// A mark needs no kind: the unit marked tells it. An opener begins with "<" and a letter, a
+// closing tag with "</", and a ">" marked on its own is a taken bracket; the ">" that ends a taken
+// closing tag is marked too, so that no opener takes it, and is written with its tag.
+bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
                         std::vector<Run>& runs) {
+  const std::vector<Place>& places = found.list;
   static constexpr View kOpeners[] = {kUpperColourOpener, kLowerColourOpener};
   static constexpr Kind kOpenerKinds[] = {kUpperColour, kLowerColour};
   static constexpr Kind kClosingKinds[] = {kUpperColourClose, kLowerColourClose};
   const std::size_t n = in.size();
-  if (!HasPlace(places, kUpperColour) && !HasPlace(places, kLowerColour)) return false;
+  const std::size_t openers = found.count[kUpperColour] + found.count[kLowerColour];
+  if (openers == 0) return false;
 
   // The places hold the openers and closing tags in text order; each cursor below goes over them
   // once, looking only at its own kind.
   const std::size_t count = places.size();
-  std::vector<unsigned char> marks(n, kPlain);
+  UnitBits marked(n);
   std::size_t appended = 0;
   for (int i = 0; i < 2; ++i) {
     std::size_t greaterFrom = 0;          // the ">"s before it are taken
@@ -426,18 +482,18 @@ bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16strin
     for (const Place& opener : places) {
       if (opener.kind != kOpenerKinds[i]) continue;
       const std::size_t o = opener.pos;
-      marks[o] = kOpener;
+      marked.Set(o);
       std::size_t g = FindAnyNear<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
-      while (g != kNone && marks[g] != kPlain) g = FindAny<u'>'>(in, g + 1);
+      while (g != kNone && marked.Test(g)) g = FindAny<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code
 
-      marks[g] = kBracket;
+      marked.Set(g);
       const Place* taken = nullptr;
       for (int k = 0; k < 2 && taken == nullptr; ++k) {
         std::size_t& next = nextClosing[k];
         while (next < count && (places[next].kind != kClosingKinds[k] || places[next].pos <= g ||
-                                marks[places[next].pos] != kPlain || marks[places[next].end - 1] != kPlain)) {
+                                marked.Test(places[next].pos) || marked.Test(places[next].end - 1))) {
           ++next;
         }
         if (next < count) taken = &places[next++];
@@ -446,36 +502,28 @@ bool UnquotedColourPass(View in, const std::vector<Place>& places, std::u16strin
         ++appended;
         continue;
       }
-      marks[taken->pos] = kClosingTag;
-      marks[taken->end - 1] = kUsedGreater;
+      marked.Set(taken->pos);
+      marked.Set(taken->end - 1);
     }
   }
 
-  ClearAndReserve(out, n, CountPlaces(places, kUpperColour) + CountPlaces(places, kLowerColour));
+  ClearAndReserve(out, n, openers);
   runs.clear();
   Output w{in, out, runs};
   std::size_t run = 0;  // the input before it is written
-  for (std::size_t p = 0; p < n;) {
-    if (marks[p] == kPlain || marks[p] == kUsedGreater) {
-      // Eight unmarked characters at a time.
-      std::uint64_t word;
-      while (p + 8 <= n && (std::memcpy(&word, &marks[p], sizeof word), word == 0)) p += 8;
-      while (p < n && (marks[p] == kPlain || marks[p] == kUsedGreater)) ++p;
-      continue;
-    }
+  for (std::size_t p = marked.Next(0); p != kNone; p = marked.Next(run)) {
     w.Copy(run, p);
-    if (marks[p] == kOpener) {
-      w.Write(kColourCode);
-      p += kOpeners[0].size();
-    } else if (marks[p] == kBracket) {
+    if (in[p] == u'>') {
       w.Write(u']');
-      ++p;
-    } else {
+      run = p + 1;
+    } else if (in[p + 1] == u'/') {
       w.Write(kColourEnd);
       const std::size_t upperEnd = ClosingTagEnd(in, p, kUpperColourClosing);
-      p = upperEnd != kNone ? upperEnd : ClosingTagEnd(in, p, kLowerColourClosing);
+      run = upperEnd != kNone ? upperEnd : ClosingTagEnd(in, p, kLowerColourClosing);
+    } else {
+      w.Write(kColourCode);
+      run = p + kOpeners[0].size();
     }
-    run = p;
   }
   w.Copy(run, n);
   for (std::size_t i = 0; i < appended; ++i) w.Write(kColourEnd);
@@ -498,10 +546,10 @@ std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
   if (FindAny<u'<'>(text, 0) == kNone) return std::u16string(text);
   std::u16string work, spare;
-  std::vector<Place> places;
+  Places places;
   std::vector<Run> runs;
   SimplePasses(text, work, places);
-  runs.reserve(2 * places.size() + 1);  // most passes copy about two runs per form
+  runs.reserve(2 * places.list.size() + 1);  // most passes copy about two runs per form
 
   static constexpr Element kElementPasses[] = {
       {kUpperLink, kUpperLinkClose, kUpperLinkOpener, u"[url=", u"[/url]", true},

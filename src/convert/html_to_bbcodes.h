@@ -12,7 +12,7 @@
 // without a ">" after it is rewritten and gets no closing code; every other opener gets one,
 // appended at the end of the text when no closing tag is left for it. An empty text gives an
 // empty text; there is no failure result (it throws only when memory runs out).
-// Cost: linear in the length of the text; per call two text buffers, a byte per unit for the
+// Cost: linear in the length of the text; per call two text buffers, a bit per unit for the
 // unquoted colours, and lists of the places of forms.
 #pragma once
 

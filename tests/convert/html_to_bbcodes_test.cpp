@@ -264,6 +264,15 @@ TEST(HtmlToBBCodes, EqualsTheModelOnGeneratedTexts) {
   ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20240612, 40000, 30000, 12, 50);
 }
 
+// Pass 8 marks units in words of 64: its rewrites must land right wherever they fall in them.
+TEST(HtmlToBBCodes, UnquotedColoursAtEveryOffsetEqualTheModel) {
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::u16string input = std::u16string(pad, u'x') + u"<font color=red>a<FONT COLOR=b>c</font>d" +
+                                 std::u16string(pad % 67, u'y') + u"</FONT >e<font color=g>";
+    ASSERT_EQ(Printable(HtmlToBBCodes(input)), Printable(HtmlToBBCodesModel(input))) << "pad " << pad;
+  }
+}
+
 // Without "<" no form can match.
 TEST(HtmlToBBCodes, TextWithoutLessThanComesBackEqual) {
   const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", ">", "a href=\"x\"", "font color=red", "/b>", "/a>", "[b]",
