@@ -65,21 +65,30 @@ struct SimplePlace {
   SimpleForm form;
 };
 
+// The letters of the forms of passes 1 to 3: for each unit below 128, its kind times two plus
+// one for upper case, or -1. A look-up, where a switch over six letters would be a jump that
+// mixed markup mispredicts.
+struct SimpleLetters {
+  signed char code[128] = {};
+  constexpr SimpleLetters() {
+    for (signed char& c : code) c = -1;
+    code[u'b'] = 0, code[u'B'] = 1, code[u'i'] = 2, code[u'I'] = 3, code[u'u'] = 4, code[u'U'] = 5;
+  }
+};
+constexpr SimpleLetters kSimpleLetters;
+
 inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   const std::size_t n = text.size();
   if (p + 2 >= n) return false;
   form->closing = text[p + 1] == u'/';
   const std::size_t letter = form->closing ? p + 2 : p + 1;
-  if (letter + 1 >= n || text[letter + 1] != u'>') return false;
-  switch (text[letter]) {
-    case u'B': form->kind = 0, form->upper = true; return true;
-    case u'b': form->kind = 0, form->upper = false; return true;
-    case u'I': form->kind = 1, form->upper = true; return true;
-    case u'i': form->kind = 1, form->upper = false; return true;
-    case u'U': form->kind = 2, form->upper = true; return true;
-    case u'u': form->kind = 2, form->upper = false; return true;
-    default: return false;
-  }
+  if (letter + 1 >= n) return false;
+  const char16_t c = text[letter];
+  const int code = c < 128 ? kSimpleLetters.code[c] : -1;
+  if (code < 0 || text[letter + 1] != u'>') return false;
+  form->kind = code >> 1;
+  form->upper = (code & 1) != 0;
+  return true;
 }
 
 // ---- The places of the forms of passes 4 to 8 -----------------------------------------------
