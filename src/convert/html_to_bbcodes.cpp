@@ -553,7 +553,7 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
 // 4 to 8 are found once, by the sweep of passes 1 to 3, and carried over each pass's output.
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
-  if (FindAny<u'<'>(text, 0) == kNone) return std::u16string(text);
+  if (!scan::ContainsAny<u'<'>(text)) return std::u16string(text);
   std::u16string work, spare;
   Places places;
   std::vector<Run> runs;

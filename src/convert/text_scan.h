@@ -232,6 +232,24 @@ inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
   return kNone;
 }
 
+// True when a unit of the text is one of Units. Thirty-two units per step, so that a text
+// without one goes by on one branch per eight words.
+template <char16_t... Units>
+inline bool ContainsAny(View text) {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t p = 0;
+  for (; p + 32 <= n; p += 32) {
+    std::uint64_t any = 0;
+    for (std::size_t k = 0; k < 32; k += 4) any |= HasAny<Units...>(WordAt(s, p + k));
+    if (any != 0) return true;
+  }
+  for (; p < n; ++p) {
+    if (((s[p] == Units) || ...)) return true;
+  }
+  return false;
+}
+
 // The number of units at or after from that are one of Units, four units per step.
 template <char16_t... Units>
 inline std::size_t CountAny(View text, std::size_t from) {

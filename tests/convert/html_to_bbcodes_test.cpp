@@ -264,6 +264,20 @@ TEST(HtmlToBBCodes, EqualsTheModelOnGeneratedTexts) {
   ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20240612, 40000, 30000, 12, 50);
 }
 
+// A text is first looked through for any "<", thirty-two units per step: a form anywhere in a
+// step, or in the units after the last whole step, must be found.
+TEST(HtmlToBBCodes, AFormAtAnyOffsetIsFound) {
+  for (std::size_t length : {70, 96}) {
+    for (std::size_t at = 0; at + 3 <= length; ++at) {
+      std::u16string input(length, u'x');
+      input.replace(at, 3, u"<b>");
+      std::u16string expected(length, u'x');
+      expected.replace(at, 3, u"[b]");
+      ASSERT_EQ(Printable(expected + u"[/b]"), Printable(HtmlToBBCodes(input))) << "at " << at;
+    }
+  }
+}
+
 // Pass 8 marks units in words of 64: its rewrites must land right wherever they fall in them.
 TEST(HtmlToBBCodes, UnquotedColoursAtEveryOffsetEqualTheModel) {
   for (std::size_t pad = 0; pad < 140; ++pad) {
