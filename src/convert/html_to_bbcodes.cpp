@@ -256,12 +256,12 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
   // when it is one. After a form, the next "<" of chat text lies a dozen units or more on, at no
   // regular distance, so past the first four units it is placed from the marks of the words; a
-  // "<" that begins no form repeats in runs of short tags, where the search unit by unit is the
-  // faster one.
+  // "<" that begins no form repeats in runs of short tags, where the next one often stands five
+  // to eight units on and the search unit by unit is the faster one.
   for (std::size_t p = FindAnyNear<u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
-      p = next == u'<' ? p + 1 : FindAnyNear<u'<'>(text, p + 2);
+      p = next == u'<' ? p + 1 : scan::FindAnyNearEight<u'<'>(text, p + 2);
       continue;
     }
     if (forms.size() == forms.capacity() || places.capacity() - places.size() < 2) {

@@ -278,6 +278,16 @@ TEST(HtmlToBBCodes, AFormAtAnyOffsetIsFound) {
   }
 }
 
+// After a "<" that begins no form, the next "<" is searched unit by unit for eight units, then
+// by words: a form at any distance from such a "<" must be found.
+TEST(HtmlToBBCodes, AFormAtAnyDistanceAfterAnotherTagIsFound) {
+  for (std::size_t gap = 0; gap < 20; ++gap) {
+    const std::u16string piece = u"<p>" + std::u16string(gap, u'y') + u"<i>z";
+    const std::u16string input = Repeat(piece, 5);
+    ASSERT_EQ(Printable(HtmlToBBCodes(input)), Printable(HtmlToBBCodesModel(input))) << "gap " << gap;
+  }
+}
+
 // Pass 8 marks units in words of 64: its rewrites must land right wherever they fall in them.
 TEST(HtmlToBBCodes, UnquotedColoursAtEveryOffsetEqualTheModel) {
   for (std::size_t pad = 0; pad < 140; ++pad) {
