@@ -211,12 +211,12 @@ inline std::size_t FindAnyNear(View text, std::size_t from) {
 // eight units on, as the next "<" after a short tag in runs of such tags.
 template <char16_t... Units>
 inline std::size_t FindAnyNearEight(View text, std::size_t from) {
-  const char16_t* s = text.data();
-  const std::size_t n = text.size();
-  if (from + 8 > n) return detail::FindAnyInWords<Units...>(s, from, n);
-  std::size_t near = detail::AmongNextFour<Units...>(s, from);
-  if (near == kNone) near = detail::AmongNextFour<Units...>(s, from + 4);
-  return near != kNone ? near : detail::FindAnyInWords<Units...>(s, from + 8, n);
+  if (from + 4 <= text.size()) {
+    const std::size_t near = detail::AmongNextFour<Units...>(text.data(), from);
+    if (near != kNone) return near;
+    from += 4;
+  }
+  return FindAnyNear<Units...>(text, from);
 }
 
 // FindAnyNear with the words past the first four units read as FindAnyMarked reads them: for
