@@ -290,14 +290,14 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
   for (const SimplePlace& place : forms) {
     const std::size_t p = place.pos;
-    f = place.form;
-    if (openers[f.kind] == 0) continue;
-    std::size_t& left = (f.upper ? upperLeft : lowerLeft)[f.kind];
-    if (f.closing && left == 0) continue;  // left over: stays for RemoveHtml
-    if (f.closing) --left;
+    const SimpleForm& form = place.form;
+    if (openers[form.kind] == 0) continue;
+    std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
+    if (form.closing && left == 0) continue;  // left over: stays for RemoveHtml
+    if (form.closing) --left;
     work[p] = u'[';
-    work[p + (f.closing ? 2 : 1)] = kLetters[f.kind];
-    work[p + (f.closing ? 3 : 2)] = u']';
+    work[p + (form.closing ? 2 : 1)] = kLetters[form.kind];
+    work[p + (form.closing ? 3 : 2)] = u']';
   }
   std::size_t at = work.size();
   work.resize(at + appendedUnits);
