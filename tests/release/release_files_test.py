@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""The release's own tools: scripts/md-to-text.py, which turns the user guide and the changelog
+into the shipped texts, and scripts/check-release.py, which checks an archive's contents. The
+check is shown live on small archives that are broken in one way each."""
+import importlib.util
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHECK = os.path.join(ROOT, "scripts", "check-release.py")
+TO_TEXT = os.path.join(ROOT, "scripts", "md-to-text.py")
+
+
+def load(path, name):
+    spec = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+md_to_text = load(TO_TEXT, "md_to_text")
+check_release = load(CHECK, "check_release")
+
+
+class MarkdownToText(unittest.TestCase):
+    CASES = [
+        ("underlined titles stay", "Title\n=====\n\nSub\n---\n", "Title\n=====\n\nSub\n---\n"),
+        ("a # title is underlined with =", "# velsum for users\n", "velsum for users\n================\n"),
+        ("a ## title is underlined with -, as long as its text", "## The `Apply` box\n",
+         "The Apply box\n-------------\n"),
+        ("inline code keeps its text as written", 'goes "`<b>&amp;</b>`" and `[x](y)` or `**a**`\n',
+         'goes "<b>&amp;</b>" and [x](y) or **a**\n'),
+        ("double backticks around a backtick", "type `` a`b `` here\n", "type  a`b  here\n"),
+        ("strong and emphasis lose their marks", "**on** and *this* or _that_ and __so__\n",
+         "on and this or that and so\n"),
+        ("underscores and stars inside words stay", "langpack_velsum.txt, a*b*c, 2 * 3 * 4\n",
+         "langpack_velsum.txt, a*b*c, 2 * 3 * 4\n"),
+        ("a link to a file keeps its text", "see [the guide](docs/user-guide.md).\n", "see the guide.\n"),
+        ("a web link keeps its address", "at [the site](https://example.org/a).\n",
+         "at the site (https://example.org/a).\n"),
+        ("bracketed codes are no links", "[b]Hi[/b] [url=x.html]here[/url] ([B])\n",
+         "[b]Hi[/b] [url=x.html]here[/url] ([B])\n"),
+        ("a picture line goes with its blank line", "a\n\n![The page](page.png)\n\nb\n", "a\n\nb\n"),
+        ("an HTML comment goes, also over lines", "a\n<!-- one\ntwo -->\nb <!-- x --> c\n", "a\n\nb  c\n"),
+        ("fenced code is indented", "Run:\n\n```sh\nrun a `x`\n\nrun b\n```\n\nDone.\n",
+         "Run:\n\n    run a `x`\n\n    run b\n\nDone.\n"),
+        ("a line-break mark and trailing blanks go", "term\\\nmore  \nlast\n", "term\nmore\nlast\n"),
+        ("an escaped mark keeps the mark", "1\\. not a list, \\[b\\] \\# no title\n",
+         "1. not a list, [b] # no title\n"),
+        ("a backslash before a letter is a path", "Plugins\\velsum.dll and Docs\\velsum-readme.txt\n",
+         "Plugins\\velsum.dll and Docs\\velsum-readme.txt\n"),
+        ("no blank lines doubled, at the start or at the end", "\n\na\n\n\n\nb\n\n\n", "a\n\nb\n"),
+    ]
+
+    def test_cases(self):
+        for name, markdown, text in self.CASES:
+            with self.subTest(name):
+                self.assertEqual(md_to_text.convert(markdown), text)
+
+    def test_bytes(self):
+        cases = [
+            ("ASCII stays ASCII, with CRLF", "a\nb\n", b"a\r\nb\r\n"),
+            ("anything else is UTF-8 with a byte-order mark", "caf\u00e9\n", b"\xef\xbb\xbfcaf\xc3\xa9\r\n"),
+        ]
+        for name, text, data in cases:
+            with self.subTest(name):
+                self.assertEqual(md_to_text.encode(text), data)
+
+    def test_first_line(self):
+        with tempfile.TemporaryDirectory() as work:
+            source, target = os.path.join(work, "in.md"), os.path.join(work, "out.txt")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write("# Guide\n\nText.\n")
+            subprocess.run([sys.executable, TO_TEXT, "--first-line", "velsum 1.2.3.4", source, target], check=True)
+            with open(target, "rb") as f:
+                self.assertEqual(f.read(), b"velsum 1.2.3.4\r\n\r\nGuide\r\n=====\r\n\r\nText.\r\n")
+
+    def test_project_documents_become_plain_text(self):
+        # The shipped guide and changelog, as the release makes them, carry no Markdown marks; the
+        # changelog's entries are found as the archive check finds them.
+        for document in ["docs/user-guide.md", "docs/changelog.md"]:
+            with self.subTest(document):
+                with open(os.path.join(ROOT, document), encoding="utf-8-sig") as f:
+                    text = md_to_text.convert(f.read())
+                self.assertEqual(check_release.markdown_faults(document, text), [])
+                if document == "docs/changelog.md":
+                    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+                        version = next(line.split()[2] for line in f if line.startswith("project(velsum VERSION "))
+                    self.assertEqual(check_release.changelog_faults(document, text, version), [])
+
+
+def fake_dll(machine, characteristics=0x2102):
+    """The first bytes of a PE file: the DOS header pointing at the PE signature and file header."""
+    data = bytearray(0x80)
+    data[0:2] = b"MZ"
+    struct.pack_into("<I", data, 0x3C, 0x40)
+    data[0x40:0x44] = b"PE\0\0"
+    struct.pack_into("<HHIIIHH", data, 0x44, machine, 0, 0, 0, 0, 0xE0, characteristics)
+    return bytes(data)
+
+
+VERSION = "1.2.3.4"
+
+
+def good_files(width):
+    return {
+        "Plugins/velsum.dll": fake_dll(0x014C if width == "x86" else 0x8664),
+        "Docs/velsum-readme.txt": b'velsum 1.2.3.4\r\n\r\nvelsum for users\r\n================\r\n\r\n'
+                                  b'- Send "<b>x</b>" as [b]x[/b].\r\n',
+        "Docs/velsum-changelog.txt": b"Changes\r\n=======\r\n\r\n1.2.3.4\r\n-------\r\n\r\n- new\r\n\r\n"
+                                     b"1.2.3.3\r\n-------\r\n\r\n- older\r\n\r\n1.2.3.0\r\n-------\r\n\r\n- first\r\n",
+        "Docs/velsum-translation.txt": b"; velsum 1.2.3.4: the texts\r\n\r\n[Apply To]\r\nApply To\r\n",
+        "Docs/velsum-license.txt": b"MIT License\r\n\r\nCopyright\r\n",
+    }
+
+
+def replaced(name, old, new):
+    def change(files):
+        assert old in files[name], (name, old)
+        files[name] = files[name].replace(old, new)
+    return change
+
+
+def removed(name):
+    return lambda files: files.pop(name)
+
+
+def added(name, data=b"x\r\n"):
+    return lambda files: files.update({name: data})
+
+
+def old_layout(files):
+    files.clear()
+    for name in ["velsum/x86/velsum.dll", "velsum/x64/velsum.dll", "velsum/README.txt",
+                 "velsum/langpack_velsum.txt", "velsum/LICENSE.txt"]:
+        files[name] = b"x\n"
+
+
+README = "Docs/velsum-readme.txt"
+CHANGELOG = "Docs/velsum-changelog.txt"
+
+# (what, archive name, change to the good files, a fragment of the fault reported; None: passes)
+ARCHIVES = [
+    ("a good x86 archive", "velsum-1.2.3.4-x86.zip", None, None),
+    ("a good x64 archive", "velsum-1.2.3.4-x64.zip", None, None),
+    ("UTF-8 with a byte-order mark", "velsum-1.2.3.4-x86.zip",
+     replaced(README, b"velsum 1.2.3.4\r\n", b"\xef\xbb\xbfvelsum 1.2.3.4\r\n\xc3\xa9\r\n"), None),
+    ("the old layout", "velsum-1.2.3.4-x86.zip", old_layout, "missing: Docs/velsum-changelog.txt"),
+    ("a missing text", "velsum-1.2.3.4-x86.zip", removed("Docs/velsum-license.txt"),
+     "missing: Docs/velsum-license.txt"),
+    ("a missing DLL", "velsum-1.2.3.4-x64.zip", removed("Plugins/velsum.dll"), "missing: Plugins/velsum.dll"),
+    ("a file too many", "velsum-1.2.3.4-x86.zip", added("Docs/README.md"), "not expected: Docs/README.md"),
+    ("a folder entry", "velsum-1.2.3.4-x86.zip", added("Docs/", b""), "not expected: Docs/"),
+    ("the 64-bit DLL in the x86 archive", "velsum-1.2.3.4-x86.zip",
+     lambda files: files.update({"Plugins/velsum.dll": fake_dll(0x8664)}), "not for x86"),
+    ("the 32-bit DLL in the x64 archive", "velsum-1.2.3.4-x64.zip",
+     lambda files: files.update({"Plugins/velsum.dll": fake_dll(0x014C)}), "not for x64"),
+    ("a program, not a DLL", "velsum-1.2.3.4-x86.zip",
+     lambda files: files.update({"Plugins/velsum.dll": fake_dll(0x014C, 0x0102)}), "is not a DLL"),
+    ("no Windows program at all", "velsum-1.2.3.4-x86.zip", added("Plugins/velsum.dll", b"MZ"),
+     "is not a Windows program"),
+    ("LF line ends", "velsum-1.2.3.4-x86.zip",
+     replaced("Docs/velsum-license.txt", b"\r\n", b"\n"), "velsum-license.txt line 1 does not end with CRLF"),
+    ("one LF line end", "velsum-1.2.3.4-x64.zip", replaced(README, b"users\r\n", b"users\n"),
+     "velsum-readme.txt line 3 does not end with CRLF"),
+    ("a CR alone", "velsum-1.2.3.4-x86.zip", replaced(CHANGELOG, b"- new\r\n", b"- new\r"),
+     "velsum-changelog.txt line 7 does not end with CRLF"),
+    ("no line end on the last line", "velsum-1.2.3.4-x86.zip",
+     replaced("Docs/velsum-translation.txt", b"]\r\nApply To\r\n", b"]\r\nApply To"),
+     "velsum-translation.txt does not end with CRLF"),
+    ("an empty text", "velsum-1.2.3.4-x86.zip", added("Docs/velsum-license.txt", b""), "velsum-license.txt is empty"),
+    ("UTF-8 without a byte-order mark", "velsum-1.2.3.4-x86.zip", replaced(README, b"users", b"us\xc3\xa9rs"),
+     "velsum-readme.txt is neither ASCII nor UTF-8"),
+    ("a byte-order mark on other bytes", "velsum-1.2.3.4-x86.zip",
+     replaced(README, b"velsum 1.2.3.4\r\n", b"\xef\xbb\xbfvelsum 1.2.3.4\r\n\xe9\r\n"), "is not UTF-8"),
+    ("inline code in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b'"<b>x</b>"', b"`<b>x</b>`"),
+     "line 6 has Markdown (inline code"),
+    ("strong text in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b"Send", b"**Send**"),
+     "has Markdown (strong"),
+    ("emphasis in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b"Send", b"*Send*"),
+     "has Markdown (emphasis"),
+    ("a # heading in the readme", "velsum-1.2.3.4-x86.zip",
+     replaced(README, b"velsum for users\r\n================", b"## velsum for users"), "has Markdown (a heading"),
+    ("a link in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b"[b]x[/b]", b"[b](x.md)"),
+     "has Markdown (a link"),
+    ("a picture in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b"- Send", b"![page]\r\n- Send"),
+     "has Markdown (a picture"),
+    ("an HTML comment in the readme", "velsum-1.2.3.4-x86.zip",
+     replaced(README, b"- Send", b"<!-- user guide -->\r\n- Send"), "has Markdown (an HTML comment"),
+    ("a line-break mark in the readme", "velsum-1.2.3.4-x86.zip", replaced(README, b"users\r\n", b"users\\\r\n"),
+     "has Markdown (a line break"),
+    ("a readme without the version", "velsum-1.2.3.4-x86.zip", replaced(README, b"velsum 1.2.3.4\r\n\r\n", b""),
+     "begins with 'velsum for users'"),
+    ("a readme of another version", "velsum-1.2.3.4-x64.zip", replaced(README, b"1.2.3.4", b"1.2.3.3"),
+     "begins with 'velsum 1.2.3.3'"),
+    ("a changelog without this version", "velsum-1.2.3.4-x86.zip",
+     replaced(CHANGELOG, b"1.2.3.4\r\n-------\r\n\r\n- new\r\n\r\n", b""), "begins with 1.2.3.3, not with the version"),
+    ("a changelog oldest first", "velsum-1.2.3.4-x86.zip",
+     replaced(CHANGELOG, b"1.2.3.0\r\n-------\r\n\r\n- first\r\n", b"1.2.3.5\r\n-------\r\n\r\n- later\r\n"),
+     "has 1.2.3.3 before 1.2.3.5"),
+    ("a changelog with a version twice", "velsum-1.2.3.4-x86.zip", replaced(CHANGELOG, b"1.2.3.3", b"1.2.3.4"),
+     "has 1.2.3.4 before 1.2.3.4"),
+    ("a changelog without entries", "velsum-1.2.3.4-x86.zip",
+     lambda files: files.update({CHANGELOG: b"Changes\r\n=======\r\n\r\n- 1.2.3.4: new\r\n"}), "no entry"),
+    ("a translation template of another version", "velsum-1.2.3.4-x86.zip",
+     replaced("Docs/velsum-translation.txt", b"1.2.3.4", b"1.2.3.3"), "does not name velsum 1.2.3.4"),
+    ("an archive of another version", "velsum-1.2.3.3-x86.zip", None, "is named for version 1.2.3.3"),
+    ("one archive for both widths", "velsum-1.2.3.4.zip", None, "is not named velsum-<version>-x86.zip"),
+    ("no zip archive", "velsum-1.2.3.4-x86.zip", "not a zip", "cannot be read"),
+]
+
+
+class ArchiveCheck(unittest.TestCase):
+    def test_archives(self):
+        with tempfile.TemporaryDirectory() as work:
+            for what, name, change, fault in ARCHIVES:
+                with self.subTest(what):
+                    width = "x64" if "x64" in name else "x86"
+                    path = os.path.join(work, name)
+                    if change == "not a zip":
+                        with open(path, "wb") as f:
+                            f.write(b"PK but no archive")
+                    else:
+                        files = good_files(width)
+                        if change:
+                            change(files)
+                        with zipfile.ZipFile(path, "w") as archive:
+                            for file, data in files.items():
+                                archive.writestr(file, data)
+                    result = subprocess.run([sys.executable, CHECK, "--version", VERSION, path],
+                                            capture_output=True, text=True)
+                    os.remove(path)
+                    if fault is None:
+                        self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    else:
+                        self.assertEqual(result.returncode, 1, result.stderr)
+                        self.assertIn(fault, result.stderr)
+
+    def test_every_archive_is_checked(self):
+        # A fault in the second archive fails the run as one in the first does.
+        with tempfile.TemporaryDirectory() as work:
+            paths = []
+            for width in ["x86", "x64"]:
+                files = good_files(width)
+                if width == "x64":
+                    removed("Docs/velsum-license.txt")(files)
+                paths.append(os.path.join(work, f"velsum-1.2.3.4-{width}.zip"))
+                with zipfile.ZipFile(paths[-1], "w") as archive:
+                    for file, data in files.items():
+                        archive.writestr(file, data)
+            result = subprocess.run([sys.executable, CHECK, "--version", VERSION] + paths,
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("velsum-1.2.3.4-x64.zip holds", result.stderr)
+            self.assertNotIn("x86.zip", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
