@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The release's own tools: scripts/md-to-text.py, which turns the user guide and the changelog
 into the shipped texts, and scripts/check-release.py, which checks an archive's contents. The
-check is shown live on small archives that are broken in one way each."""
+check is shown live on small archives that are broken in one way each. Also: the README names
+every package that scripts/setup.sh installs."""
 import importlib.util
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -92,6 +94,17 @@ class MarkdownToText(unittest.TestCase):
                     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
                         version = next(line.split()[2] for line in f if line.startswith("project(velsum VERSION "))
                     self.assertEqual(check_release.changelog_faults(document, text, version), [])
+
+
+class Readme(unittest.TestCase):
+    def test_names_every_package_that_setup_installs(self):
+        with open(os.path.join(ROOT, "scripts", "setup.sh"), encoding="utf-8") as f:
+            setup = f.read()
+        packages = re.search(r"^packages=\((.*?)\)", setup, flags=re.M | re.S).group(1).split()
+        self.assertIn("strip-nondeterminism", packages)
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        self.assertEqual([p for p in packages if f"`{p}`" not in readme], [])
 
 
 def fake_dll(machine, characteristics=0x2102):
