@@ -58,12 +58,11 @@ def text_faults(name, data):
             return [f"{name} is neither ASCII nor UTF-8 with a byte-order mark (byte {wide} is 0x{data[wide]:02x})"], None
         text = data.decode("ascii")
     lines = text.split("\r\n")
-    if lines[-1] != "":
+    bad = next((number for number, line in enumerate(lines, 1) if "\n" in line or "\r" in line), None)
+    if bad is not None:
+        faults.append(f"{name} line {bad} does not end with CRLF")
+    elif lines[-1] != "":
         faults.append(f"{name} does not end with CRLF")
-    for number, line in enumerate(lines, 1):
-        if "\n" in line or "\r" in line:
-            faults.append(f"{name} line {number} does not end with CRLF")
-            break
     return faults, text.replace("\r\n", "\n")
 
 

@@ -4,7 +4,8 @@
 usage: md-to-text.py [--first-line TEXT] IN.md OUT.txt
 
 The documents are written to read well as plain text already, so only the marks go:
-- HTML comments and picture lines are dropped, with the blank line that would be left doubled;
+- HTML comments and pictures are dropped, a picture's line with the blank line that would be left
+  doubled;
 - "# Title" and "## Title" become the title underlined with "=" or "-" (underlined titles stay);
 - fenced code loses its fences and is indented by four blanks;
 - inline code, **strong** and *emphasis* keep their text without the marks; a link keeps its text,
@@ -21,6 +22,7 @@ import sys
 
 ESCAPABLE = r"""!"#$%&'()*+,\-./:;<=>?@[\\\]^_`{|}~"""
 CODE_SPAN = re.compile(r"(`+)(.+?)\1")
+PICTURE = re.compile(r"!\[[^\]]*\]\([^)]*\)")
 LINK = re.compile(r"\[([^\]]*)\]\(([^)\s]*)\)")
 STRONG = re.compile(r"(\*\*|__)(?=\S)(.+?)(?<=\S)\1")
 EMPHASIS = re.compile(r"(?<![\w*])\*(?=\S)([^*]+?)(?<=\S)\*(?![\w*])|(?<![\w_])_(?=\S)([^_]+?)(?<=\S)_(?![\w_])")
@@ -49,7 +51,7 @@ def prose(text):
             return f"{label} ({address})"
         return label
 
-    text = LINK.sub(link, text)
+    text = LINK.sub(link, PICTURE.sub("", text))
     text = STRONG.sub(lambda m: m.group(2), text)
     text = EMPHASIS.sub(lambda m: m.group(1) or m.group(2), text)
     return ESCAPE.sub(lambda m: m.group(1), text)

@@ -48,6 +48,7 @@ class MarkdownToText(unittest.TestCase):
         ("bracketed codes are no links", "[b]Hi[/b] [url=x.html]here[/url] ([B])\n",
          "[b]Hi[/b] [url=x.html]here[/url] ([B])\n"),
         ("a picture line goes with its blank line", "a\n\n![The page](page.png)\n\nb\n", "a\n\nb\n"),
+        ("a picture within a line goes", "see ![the page](page.png) here\n", "see  here\n"),
         ("an HTML comment goes, also over lines", "a\n<!-- one\ntwo -->\nb <!-- x --> c\n", "a\n\nb  c\n"),
         ("fenced code is indented", "Run:\n\n```sh\nrun a `x`\n\nrun b\n```\n\nDone.\n",
          "Run:\n\n    run a `x`\n\n    run b\n\nDone.\n"),
