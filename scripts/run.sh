@@ -128,7 +128,11 @@ esac
 # Standard input may hold the message: nothing but velsum-run reads it.
 "$root/scripts/setup.sh" </dev/null
 cd "$root"
-cmake --preset "$preset" >/dev/null </dev/null
+# Configured again only when the presets changed: the build itself runs CMake again whenever a
+# CMakeLists.txt or the toolchain file changes.
+if [ ! "build/$preset/CMakeCache.txt" -nt CMakePresets.json ]; then
+  cmake --preset "$preset" >/dev/null </dev/null
+fi
 cmake --build --preset "$preset" -j"$(nproc)" --target velsum velsum-run >/dev/null </dev/null
 source "$root/scripts/wine-env.sh" "$width" </dev/null
 exe="$root/build/$preset/bin/velsum-run.exe"
