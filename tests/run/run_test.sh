@@ -178,15 +178,22 @@ expect_bad() {
       "wanted exit 2 and '$prefix...$fragment'"
   fi
 }
-source "$root/scripts/wine-env.sh" 32
 for row in "${bad[@]}"; do
   IFS='|' read -r who args fragment <<<"$row"
   read -ra argv <<<"$args"
   if [ "$who" = message ]; then prefix="velsum-run: "; else prefix="run: "; fi
   expect_bad "$prefix" "$fragment" "run.sh $args" "$run" "${argv[@]}"
-  if [ "$who" = both ]; then
-    expect_bad "velsum-run: " "$fragment" "velsum-run $args" wine "$root/build/windows/bin/velsum-run.exe" "${argv[@]}"
-  fi
+done
+for build in "32 windows" "64 windows64"; do
+  read -r width preset <<<"$build"
+  source "$root/scripts/wine-env.sh" "$width"
+  for row in "${bad[@]}"; do
+    IFS='|' read -r who args fragment <<<"$row"
+    [ "$who" = both ] || continue
+    read -ra argv <<<"$args"
+    expect_bad "velsum-run: " "$fragment" "velsum-run ($width-bit) $args" \
+      wine "$root/build/$preset/bin/velsum-run.exe" "${argv[@]}"
+  done
 done
 
 if [ "$failures" -gt 0 ]; then
