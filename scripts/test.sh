@@ -70,6 +70,11 @@ for build in "${windows[@]}"; do
   (source "$root/scripts/wine-env.sh" "$width" && ctest --preset "$preset" -j"$jobs")
 done
 
+# scripts/run.sh as a user calls it, on the two builds above: its usage, its errors, a message
+# from a file and from standard input, 16 MiB included, for both widths.
+step "run.sh"
+"$root/tests/run/run_test.sh"
+
 # Further checks, each a script of its own: the instruction-count growth check of the
 # conversions, the short fuzzing runs, the reproducible release.
 for check in growth-check fuzz-smoke release-check; do

@@ -1,19 +1,30 @@
 // velsum-run: runs one message through velsum.dll in the host of our own and prints what the
 // next module of the protocol chain received.
 //
-//   velsum-run [--recv | --send | --sendw] [--layout utf8|pair|ansi] [--codepage N]
-//              [--set Name=Value]... [--otr 0|1] [--hex] TEXT
+//   velsum-run [options] TEXT
+//   velsum-run [options] --file PATH      (--file - reads standard input)
 //
-// The settings are those of the "velsum" module (FilterIn, FilterOut, BBCodes, HTML, ApplyTo);
-// --otr sets the contact's "OTR" "Encrypted" byte; --codepage the language pack's code page.
-// The text is printed as UTF-8 (for a Unicode pair, its UTF-16 part); --hex prints every byte.
+// Options, in any order: --recv | --send | --sendw, --layout utf8|pair|ansi, --codepage N,
+// --set Name=Value (FilterIn, FilterOut, BBCodes, HTML: 0 or 1; ApplyTo: 0 to 3), --otr 0|1,
+// --hex, --help; "--" makes the next argument the message even when it begins with "-".
+// A message from a file or from standard input is its bytes as UTF-8, unchanged (a final line
+// end included), of any size; scripts/run.sh always hands the message over that way, so that the
+// Windows command-line limit never applies. The text is printed as UTF-8 (for a Unicode pair,
+// its UTF-16 part) exactly as delivered, with a line end after it only when it does not already
+// end with one; --hex prints every byte instead.
+//
+// A bad command line gets one line on stderr that names what was wrong, and exit 2; scripts/run.sh
+// checks the same rules with the same words before it builds anything. Exit 1: the plugin did not
+// load or the chain was not called once.
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "messages.h"
 
@@ -21,68 +32,168 @@ using testhost::Host;
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: velsum-run [--recv|--send|--sendw] [--layout utf8|pair|ansi] [--codepage N]\n"
-      "                  [--set Name=Value]... [--otr 0|1] [--hex] TEXT\n",
-      stderr);
-  return 2;
+const char kUsage[] =
+    "usage: velsum-run [options] TEXT\n"
+    "       velsum-run [options] --file PATH     (--file - reads standard input)\n"
+    "options: --recv|--send|--sendw  --layout utf8|pair|ansi  --codepage N (0 to 65535)\n"
+    "         --set Name=Value (FilterIn, FilterOut, BBCodes, HTML: 0 or 1; ApplyTo: 0 to 3)\n"
+    "         --otr 0|1  --hex  --help  -- (the next argument is the message)\n";
+
+struct BadCommandLine {
+  std::string what;
+};
+
+[[noreturn]] void Bad(std::string what) { throw BadCommandLine{std::move(what)}; }
+
+// A decimal number from 0 to max; anything else (a sign, a blank, hex, an empty text) is a bad
+// command line that names `what`.
+unsigned long Number(const std::string& what, const std::string& text, unsigned long max, const char* range) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    Bad(what + ": '" + text + "' is not a number");
+  const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+  const std::string digits = text.substr(first);
+  if (digits.size() > 9 || std::strtoul(digits.c_str(), nullptr, 10) > max)
+    Bad(what + ": " + (digits.empty() ? "0" : digits) + " is out of range (" + range + ")");
+  return std::strtoul(digits.c_str(), nullptr, 10);
+}
+
+// The plugin's settings that a command line may set, with their largest value.
+struct SettingRange {
+  const char* name;
+  unsigned long max;
+  const char* range;
+};
+const SettingRange kSettings[] = {
+    {"FilterIn", 1, "0 or 1"}, {"FilterOut", 1, "0 or 1"}, {"BBCodes", 1, "0 or 1"},
+    {"HTML", 1, "0 or 1"},     {"ApplyTo", 3, "0 to 3"},
+};
+
+// The whole of a file, or of standard input for "-", as bytes.
+std::string ReadMessage(const std::u16string& path) {
+  const bool standardInput = path == u"-";
+  std::FILE* f = standardInput ? stdin : _wfopen(reinterpret_cast<const wchar_t*>(path.c_str()), L"rb");
+  if (!f) Bad("cannot read '" + testhost::Utf8(path) + "'");
+  if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
+  std::string bytes;
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  if (!standardInput) std::fclose(f);
+  if (failed) Bad("cannot read '" + testhost::Utf8(path) + "'");
+  // The host hands the filter a NUL-terminated text, so a NUL would silently cut the message.
+  if (bytes.find('\0') != std::string::npos)
+    Bad("the message holds a NUL byte (is it UTF-16? give UTF-8)");
+  return bytes;
+}
+
+struct Options {
+  std::string direction = "recv", layout = "utf8";
+  unsigned codePage = 1252;
+  bool hex = false;
+  int otr = -1;
+  std::vector<std::pair<std::string, DWORD>> settings;
+  std::u16string text;
+  std::u16string file;
+  bool haveText = false, haveFile = false;
+};
+
+Options Parse(int argc, wchar_t** argv) {
+  Options o;
+  auto message = [&](const std::string& shown) {
+    if (o.haveText || o.haveFile) Bad("more than one message (the second: " + shown + ")");
+  };
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::u16string arg(reinterpret_cast<const char16_t*>(argv[i]));
+    const std::string a = testhost::Utf8(arg);
+    if (optionsEnd || a.empty() || a[0] != '-') {
+      message("'" + a + "'");
+      o.text = arg;
+      o.haveText = true;
+      continue;
+    }
+    auto value = [&]() -> std::u16string {
+      if (i + 1 >= argc) Bad(a + " needs a value");
+      return reinterpret_cast<const char16_t*>(argv[++i]);
+    };
+    if (a == "--") optionsEnd = true;
+    else if (a == "--recv" || a == "--send" || a == "--sendw") o.direction = a.substr(2);
+    else if (a == "--hex") o.hex = true;
+    else if (a == "--layout") {
+      o.layout = testhost::Utf8(value());
+      if (o.layout != "utf8" && o.layout != "pair" && o.layout != "ansi")
+        Bad("unknown layout '" + o.layout + "' (utf8, pair or ansi)");
+    } else if (a == "--codepage") {
+      o.codePage = static_cast<unsigned>(Number("--codepage", testhost::Utf8(value()), 65535, "0 to 65535"));
+    } else if (a == "--otr") {
+      o.otr = static_cast<int>(Number("--otr", testhost::Utf8(value()), 1, "0 or 1"));
+    } else if (a == "--set") {
+      const std::string s = testhost::Utf8(value());
+      const std::size_t eq = s.find('=');
+      if (eq == std::string::npos) Bad("--set needs Name=Value, not '" + s + "'");
+      const std::string name = s.substr(0, eq);
+      const SettingRange* found = nullptr;
+      for (const SettingRange& r : kSettings)
+        if (name == r.name) found = &r;
+      if (!found) Bad("unknown setting '" + name + "' (FilterIn, FilterOut, BBCodes, HTML or ApplyTo)");
+      o.settings.emplace_back(name, static_cast<DWORD>(Number(name, s.substr(eq + 1), found->max, found->range)));
+    } else if (a == "--file") {
+      const std::u16string path = value();
+      message("--file " + testhost::Utf8(path));
+      o.file = path;
+      o.haveFile = true;
+    } else {
+      Bad("unknown option '" + a + "'");
+    }
+  }
+  if (!o.haveText && !o.haveFile) Bad("no message (give TEXT or --file PATH; --help shows the usage)");
+  return o;
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  std::string direction = "recv", layout = "utf8";
-  bool hex = false;
-  int otr = -1;
-  std::u16string text;
-  bool haveText = false;
-  Host& host = Host::Get();
   for (int i = 1; i < argc; ++i) {
-    std::u16string arg(reinterpret_cast<const char16_t*>(argv[i]));
-    std::string a = testhost::Utf8(arg);
-    auto next = [&]() -> std::string {
-      if (i + 1 >= argc) { std::exit(Usage()); }
-      return testhost::Utf8(reinterpret_cast<const char16_t*>(argv[++i]));
-    };
-    if (a == "--recv" || a == "--send" || a == "--sendw") direction = a.substr(2);
-    else if (a == "--layout") layout = next();
-    else if (a == "--codepage") host.codePage = static_cast<unsigned>(std::strtoul(next().c_str(), nullptr, 10));
-    else if (a == "--hex") hex = true;
-    else if (a == "--otr") otr = std::atoi(next().c_str());
-    else if (a == "--set") {
-      std::string s = next();
-      std::size_t eq = s.find('=');
-      if (eq == std::string::npos) return Usage();
-      host.SetPluginSetting(s.substr(0, eq), static_cast<DWORD>(std::strtoul(s.c_str() + eq + 1, nullptr, 0)));
-    } else if (!haveText) {
-      text = arg;
-      haveText = true;
-    } else {
-      return Usage();
+    const std::wstring a = argv[i];
+    if (a == L"--") break;
+    if (a == L"--help" || a == L"-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
     }
   }
-  if (!haveText || (layout != "utf8" && layout != "pair" && layout != "ansi")) return Usage();
+  Options o;
+  std::u16string text;
+  try {
+    o = Parse(argc, argv);
+    text = o.haveFile ? testhost::Wide(ReadMessage(o.file)) : o.text;
+  } catch (const BadCommandLine& e) {
+    std::fprintf(stderr, "velsum-run: %s\n", e.what.c_str());
+    return 2;
+  }
 
+  Host& host = Host::Get();
+  host.codePage = o.codePage;
+  for (const auto& [name, value] : o.settings) host.SetPluginSetting(name, value);
   HANDLE contact = host.AddContact(false);
   host.SetPluginSetting("FilterOrderFix", 2);
-  if (otr >= 0) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, static_cast<DWORD>(otr));
+  if (o.otr >= 0) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, static_cast<DWORD>(o.otr));
   if (!host.LoadPlugin()) {
     std::fputs("velsum-run: cannot load velsum.dll\n", stderr);
     return 1;
   }
 
-  const bool receive = direction == "recv";
+  const bool receive = o.direction == "recv";
   // Plain ANSI is read by the receive filter in the system code page, by the send filters in the
   // language pack's.
   const unsigned ansiCodePage = receive ? CP_ACP : host.codePage;
-  DWORD flags = layout == "utf8" ? kFlagUtf8 : layout == "pair" ? kFlagUnicodePair : 0;
-  std::string bytes = layout == "utf8"   ? testhost::Utf8Message(text)
-                      : layout == "pair" ? testhost::PairMessage(text, host.codePage)
-                                         : testhost::AnsiMessage(text, ansiCodePage);
-  const testhost::Service service = receive               ? testhost::Service::Recv
-                                    : direction == "send" ? testhost::Service::Send
-                                                          : testhost::Service::SendW;
+  const DWORD flags = o.layout == "utf8" ? kFlagUtf8 : o.layout == "pair" ? kFlagUnicodePair : 0;
+  const std::string bytes = o.layout == "utf8"   ? testhost::Utf8Message(text)
+                            : o.layout == "pair" ? testhost::PairMessage(text, host.codePage)
+                                                 : testhost::AnsiMessage(text, ansiCodePage);
+  const testhost::Service service = receive                 ? testhost::Service::Recv
+                                    : o.direction == "send" ? testhost::Service::Send
+                                                            : testhost::Service::SendW;
   const testhost::Delivery d = testhost::Deliver(service, contact, flags, bytes);
   host.UnloadPlugin();
   if (d.chainCalls != 1) {
@@ -91,13 +202,17 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   _setmode(_fileno(stdout), _O_BINARY);
-  if (hex) {
+  if (o.hex) {
     for (std::size_t i = 0; i < d.call.bytes.size(); ++i)
       std::printf("%02X%s", static_cast<unsigned char>(d.call.bytes[i]), i + 1 < d.call.bytes.size() ? " " : "\n");
   } else {
-    std::string out = testhost::Utf8(testhost::DecodeLayout(d.call.bytes, d.flagsAfter, ansiCodePage));
+    // UTF-8 as the chain got it; the other layouts decoded and printed as UTF-8.
+    const std::string out = (d.flagsAfter & kFlagUtf8)
+                                ? std::string(d.call.bytes.c_str())
+                                : testhost::Utf8(testhost::DecodeLayout(d.call.bytes, d.flagsAfter, ansiCodePage));
     std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fputs("\n", stdout);
+    // The delivered text as it is: a line end of its own only when it lacks a last one.
+    if (out.empty() || out.back() != '\n') std::fputs("\n", stdout);
   }
-  return 0;
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
