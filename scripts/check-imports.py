@@ -102,6 +102,7 @@ class Image:
                     break
                 result.append(("imports", self.text(name), self.thunks(lookup or address)))
                 offset += 20
+        seen = set()
         rva, size = self.directory(13)
         if rva:
             offset = self.offset(rva)
@@ -112,8 +113,48 @@ class Image:
                 # Attribute bit 0 clear: an old table whose fields are addresses, not offsets.
                 base = 0 if attributes & 1 else self.image_base
                 result.append(("delay-loads", self.text(name - base), self.thunks(lookup - base)))
+                seen.add(offset)
                 offset += 32
+        # GNU ld does not enter the delay-load descriptors that dlltool makes into the directory;
+        # the code that calls the delay-load helper is all that points at them. They are found
+        # by their form: attributes 1, then the offsets of a DLL's name, of its handle and of
+        # two tables of the same length, the second one of names or ordinals.
+        for offset in self.delay_descriptors():
+            if offset not in seen:
+                _, name, _, _, lookup = struct.unpack_from("<IIIII", self.data, offset)
+                result.append(("delay-loads", self.text(name), self.thunks(lookup)))
         return result
+
+    def valid_rva(self, rva):
+        try:
+            self.offset(rva)
+            return True
+        except NotAnImage:
+            return False
+
+    def delay_descriptors(self):
+        found = []
+        for address, size, raw, raw_size in self.sections:
+            offset = raw
+            while raw_size >= 32:
+                offset = self.data.find(b"\1\0\0\0", offset, raw + raw_size - 32)
+                if offset < 0:
+                    break
+                if (offset - raw) % 4 == 0 and self.is_delay_descriptor(offset):
+                    found.append(offset)
+                offset += 1
+        return found
+
+    def is_delay_descriptor(self, offset):
+        _, name, handle, table, lookup = struct.unpack_from("<IIIII", self.data, offset)
+        if not all(rva and self.valid_rva(rva) for rva in (name, handle, table, lookup)):
+            return False
+        try:
+            dll = self.text(name)
+            entries = self.thunks(lookup)
+        except (NotAnImage, ValueError, struct.error):
+            return False
+        return bool(entries) and dll.lower().endswith(".dll") and all(c.isalnum() or c in "._-" for c in dll)
 
 
 # The Windows of each list folder, for the messages.
