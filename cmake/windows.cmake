@@ -24,8 +24,10 @@ if(VELSUM_THREAD_MODEL STREQUAL "win32")
   return()
 endif()
 
-# The build of the plugin DLLs, in the folder plugins/ of this build, writing them into this
-# build's bin/. Run at every build of the target velsum; its own make decides what to remake.
+# The build of the plugin DLLs, in the folder plugins/ of this build; its DLLs are copied into
+# this build's bin/. It links them as bin/<name>.dll in its own folder, as every build does, since
+# the linker derives a DLL's preferred load address from the output name it is given. Run at
+# every build of the target velsum; its own make decides what to remake.
 include(ExternalProject)
 ExternalProject_Add(velsum
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -34,12 +36,11 @@ ExternalProject_Add(velsum
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
     -DVELSUM_THREAD_MODEL=win32
-    -DVELSUM_BIN_DIR=${CMAKE_BINARY_DIR}/bin
     -DVELSUM_TESTS=${VELSUM_TESTS}
     -DVELSUM_UPDATE_HOST=${VELSUM_UPDATE_HOST}
     -DVELSUM_AUTHOR_EMAIL=${VELSUM_AUTHOR_EMAIL}
     -DVELSUM_HOMEPAGE=${VELSUM_HOMEPAGE}
-  INSTALL_COMMAND ""
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/plugins/bin ${CMAKE_BINARY_DIR}/bin
   BUILD_ALWAYS ON)
 
 # Every Windows test fails when Wine's heap reports a block it was handed that it never gave out
