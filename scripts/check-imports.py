@@ -4,7 +4,7 @@ table and from the delay-load table, by name or by ordinal, must be exported by 
 that Windows, as the lists of a folder such as tests/release/winapi-nt5/nt51-i386/ say (one name a
 line in <dll>.txt; for comctl32, whose ordinals are fixed, also "<ordinal> <name>" lines in
 comctl32.ordinals.txt). A DLL without a list fails, and so does an ordinal of any other DLL, since
-ordinals differ between releases. The DLL's own file is read directly (no tools).
+ordinals differ between releases. The DLL's file is read directly, without objdump.
 
     scripts/check-imports.py LIST_FOLDER DLL
 
@@ -117,8 +117,8 @@ class Image:
                 offset += 32
         # GNU ld does not enter the delay-load descriptors that dlltool makes into the directory;
         # the code that calls the delay-load helper is all that points at them. They are found
-        # by their form: attributes 1, then the offsets of a DLL's name, of its handle and of
-        # two tables of the same length, the second one of names or ordinals.
+        # by their form: attributes 1, then the offsets of a DLL's name, of its handle and of its
+        # two tables, the second one of names or ordinals.
         for offset in self.delay_descriptors():
             if offset not in seen:
                 _, name, _, _, lookup = struct.unpack_from("<IIIII", self.data, offset)
