@@ -1,6 +1,12 @@
 # The Windows parts: the host link, the settings, the filter services with the text layouts and
 # the code-page layer, velsum.dll, the host of our own and the tests that drive the loaded DLL
 # under Wine.
+#
+# The plugin DLLs (velsum.dll and the test builds of it) come from a build of their own with the
+# compilers of the win32 thread model, which need nothing that Windows XP lacks; the posix thread
+# model's winpthreads, linked statically, imports GetTickCount64 (Vista). Everything else here (the
+# host of our own and the tests, which need std::mutex and std::thread) is built with the posix
+# compilers. Both builds read this file; VELSUM_THREAD_MODEL tells them apart.
 
 add_library(velsum_host STATIC src/host/host_link.cpp)
 target_include_directories(velsum_host PUBLIC src/host)
@@ -13,18 +19,29 @@ add_library(velsum_filter STATIC src/filter/filters.cpp src/filter/layouts.cpp s
 target_include_directories(velsum_filter PUBLIC src/filter)
 target_link_libraries(velsum_filter PUBLIC velsum_convert velsum_settings velsum_host)
 
-# The plugin frame with its resources: the shipped DLL and the fault-injecting test build both
-# link exactly these objects.
-add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/options.cpp res/velsum.rc)
-target_include_directories(velsum_plugin PUBLIC src/plugin)
-target_link_libraries(velsum_plugin PUBLIC velsum_filter)
-target_compile_definitions(velsum_plugin PRIVATE VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
-set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
+if(VELSUM_THREAD_MODEL STREQUAL "win32")
+  include(cmake/plugins.cmake)
+  return()
+endif()
 
-add_library(velsum SHARED src/plugin/velsum.def)
-set_target_properties(velsum PROPERTIES PREFIX "" OUTPUT_NAME velsum)
-target_link_libraries(velsum PRIVATE velsum_plugin)
-target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
+# The build of the plugin DLLs, in the folder plugins/ of this build; its DLLs are copied into
+# this build's bin/. It links them as bin/<name>.dll in its own folder, as every build does, since
+# the linker derives a DLL's preferred load address from the output name it is given. Run at
+# every build of the target velsum; its own make decides what to remake.
+include(ExternalProject)
+ExternalProject_Add(velsum
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${CMAKE_BINARY_DIR}/plugins
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DVELSUM_THREAD_MODEL=win32
+    -DVELSUM_TESTS=${VELSUM_TESTS}
+    -DVELSUM_UPDATE_HOST=${VELSUM_UPDATE_HOST}
+    -DVELSUM_AUTHOR_EMAIL=${VELSUM_AUTHOR_EMAIL}
+    -DVELSUM_HOMEPAGE=${VELSUM_HOMEPAGE}
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/plugins/bin ${CMAKE_BINARY_DIR}/bin
+  BUILD_ALWAYS ON)
 
 # Every Windows test fails when Wine's heap reports a block it was handed that it never gave out
 # (a double free, a free through a dangling pointer): the test presets turn on those reports

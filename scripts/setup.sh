@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs every package the build and the tests need: the mingw-w64 cross compilers for 32 and
-# 64 bits, 32-bit and 64-bit Wine, Xvfb for the options page's window tests, GoogleTest and
-# Google Benchmark, clang with its sanitizer and fuzzer runtimes, valgrind for the growth check,
-# ImageMagick for screenshots, strip-nondeterminism for the release archive.
+# 64 bits (of the posix thread model for the tests, of the win32 thread model for the plugin
+# DLLs, which then need nothing that Windows XP lacks), 32-bit and 64-bit Wine, Xvfb for the
+# options page's window tests, GoogleTest and Google Benchmark, clang with its sanitizer and
+# fuzzer runtimes, valgrind for the growth check, ImageMagick for screenshots,
+# strip-nondeterminism for the release archive.
 # Idempotent, and silent when everything is already there.
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev googletest libbenchmark-dev valgrind
-          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+          g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 wine wine32:i386 wine64
           xvfb xauth fonts-wine imagemagick strip-nondeterminism python3)
 
 missing=()

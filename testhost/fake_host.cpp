@@ -129,12 +129,12 @@ void Host::Reset() {
 
 bool Host::LoadPlugin(const std::string& path) {
   std::string file = path;
-  if (file.empty()) {
+  if (file.find_first_of("\\/") == std::string::npos) {
     char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string dir(self, n);
     dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-    file = dir + "velsum.dll";
+    file = dir + path;
   }
   module_ = LoadLibraryA(file.c_str());
   if (!module_) return false;

@@ -66,35 +66,40 @@ void AttachFilterToContacts() {
   g_hookContactAdded = g_pluginLink->HookEvent(kEvtContactAdded, OnContactAdded);
 }
 
+// Registers with an update manager, when one is there, the addresses on the build's update
+// host. A build without an update host has nothing to offer it: it calls nothing, and none of
+// the registration's texts are compiled into it.
 INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
-  if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
+  if constexpr (sizeof VELSUM_UPDATE_HOST > 1) {
+    if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
 
-  static const char kPrefix[] = "Velsum version ";
-  // The update manager may keep the record's pointers, so the texts live as long as the plugin.
-  // The host's formatter writes the version when the host handed one over; without it the text
-  // is the same one, made when the plugin was built.
-  static char version[16] = VELSUM_VERSION_TEXT;
-  if (g_memoryManager.mir_snprintf) {
-    const DWORD v = g_pluginInfo.version;
-    g_memoryManager.mir_snprintf(version, sizeof version, "%d.%d.%d.%d", static_cast<int>((v >> 24) & 0xFF),
-                                 static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                                 static_cast<int>(v & 0xFF));
-    version[sizeof version - 1] = '\0';
+    static const char kPrefix[] = "Velsum version ";
+    // The update manager may keep the record's pointers, so the texts live as long as the plugin.
+    // The host's formatter writes the version when the host handed one over; without it the text
+    // is the same one, made when the plugin was built.
+    static char version[16] = VELSUM_VERSION_TEXT;
+    if (g_memoryManager.mir_snprintf) {
+      const DWORD v = g_pluginInfo.version;
+      g_memoryManager.mir_snprintf(version, sizeof version, "%d.%d.%d.%d", static_cast<int>((v >> 24) & 0xFF),
+                                   static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                                   static_cast<int>(v & 0xFF));
+      version[sizeof version - 1] = '\0';
+    }
+
+    static UpdateRecord update;
+    update = UpdateRecord{};
+    update.cbSize = kUpdateRecordSize;
+    update.componentName = kModuleName;
+    update.updateUrl = "UpdaterAUTOREGISTER";
+    update.betaVersionUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/ver_velsum.html";
+    update.betaVersionPrefix = reinterpret_cast<const BYTE*>(kPrefix);
+    update.betaVersionPrefixLength = static_cast<int>(sizeof kPrefix - 1);
+    update.betaUpdateUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/velsum.zip";
+    update.versionText = reinterpret_cast<const BYTE*>(version);
+    update.versionTextLength = static_cast<int>(std::strlen(version));
+    update.changelogUrl = "https://" VELSUM_UPDATE_HOST "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1";
+    CallService(kSvcUpdateRegister, 0, reinterpret_cast<LPARAM>(&update));
   }
-
-  static UpdateRecord update;
-  update = UpdateRecord{};
-  update.cbSize = kUpdateRecordSize;
-  update.componentName = kModuleName;
-  update.updateUrl = "UpdaterAUTOREGISTER";
-  update.betaVersionUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/ver_velsum.html";
-  update.betaVersionPrefix = reinterpret_cast<const BYTE*>(kPrefix);
-  update.betaVersionPrefixLength = static_cast<int>(sizeof kPrefix - 1);
-  update.betaUpdateUrl = "https://" VELSUM_UPDATE_HOST "/miranda_plugins/velsum.zip";
-  update.versionText = reinterpret_cast<const BYTE*>(version);
-  update.versionTextLength = static_cast<int>(std::strlen(version));
-  update.changelogUrl = "https://" VELSUM_UPDATE_HOST "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1";
-  CallService(kSvcUpdateRegister, 0, reinterpret_cast<LPARAM>(&update));
   return 0;
 }
 

@@ -11,9 +11,17 @@
 
 #define VELSUM_DESCRIPTION "Removes HTML tags from messages, optionally replacing them with bbcodes"
 #define VELSUM_AUTHOR "The velsum developers"
-#define VELSUM_AUTHOR_EMAIL "velsum@users.invalid"
 #define VELSUM_COPYRIGHT "Copyright (C) 2026 The velsum developers"
-#ifndef VELSUM_UPDATE_HOST
-#define VELSUM_UPDATE_HOST "velsum.invalid"
+
+// The makers' addresses, given to the build (the CMake settings of the same names); empty when
+// it was given none, since a made-up address is worse than none. Without an update host velsum
+// does not register with an update manager.
+#ifndef VELSUM_AUTHOR_EMAIL
+#define VELSUM_AUTHOR_EMAIL ""
 #endif
-#define VELSUM_HOMEPAGE "https://" VELSUM_UPDATE_HOST "/"
+#ifndef VELSUM_HOMEPAGE
+#define VELSUM_HOMEPAGE ""
+#endif
+#ifndef VELSUM_UPDATE_HOST
+#define VELSUM_UPDATE_HOST ""
+#endif

@@ -2,6 +2,8 @@
 // host of our own exactly as the messenger drives a plugin.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "plugin_fixture.h"
 #include "velsum_version.h"
@@ -111,7 +113,44 @@ TEST_F(LifecycleTest, ContactAddedAtRunTimeGetsTheFilterAtOnce) {
   EXPECT_EQ(host.attached[0].first, fresh);
 }
 
-TEST_F(LifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
+// velsum.dll is built without an update host: it has no address to give an update manager and
+// asks for none, whether one is there or not.
+TEST_F(LifecycleTest, WithoutUpdateHostModulesLoadedCallsNothing) {
+  for (bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "update manager offered" : "no update manager");
+    Host& host = Host::Get();
+    host.Reset();
+    Start();
+    host.offerUpdateManager = offered;
+    host.NotifyEvent(kEvtModulesLoaded, 0, 0);
+    EXPECT_EQ(host.Log(), Lines{});
+    EXPECT_FALSE(host.lastUpdate);
+    host.UnloadPlugin();
+  }
+}
+
+// Nor does a made-up address or any text of the update registration reach the shipped DLL.
+TEST_F(LifecycleTest, ShippedDllHoldsNoAddressAndNoUpdateRecordTexts) {
+  Start();
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(GetModuleHandleA("velsum.dll"), path, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  std::ifstream file(std::string(path, n), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+  for (const char* text : {".invalid", "http://", "miranda_plugins", "UpdaterAUTOREGISTER", "Velsum version"})
+    EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+}
+
+// The plugin frame as a build given an update host, an e-mail and a homepage makes it
+// (velsum_addressed.dll, built with updates.example.org, velsum@example.org and
+// https://www.example.org/velsum/).
+class AddressedLifecycleTest : public PluginTest {
+ protected:
+  void Start() { PluginTest::Start({}, 1, false, "velsum_addressed.dll"); }
+};
+
+TEST_F(AddressedLifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
   Start();
   Host& host = Host::Get();
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
@@ -119,7 +158,7 @@ TEST_F(LifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
   EXPECT_FALSE(host.lastUpdate);
 }
 
-TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
+TEST_F(AddressedLifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   Start();
   Host& host = Host::Get();
   host.offerUpdateManager = true;
@@ -127,32 +166,24 @@ TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   EXPECT_EQ(host.Log(), (Lines{"ServiceExists Update/Register", "Update/Register"}));
   ASSERT_TRUE(host.lastUpdate);
   const UpdateRecord& u = *host.lastUpdate;
-  auto endsWith = [](const char* s, const std::string& tail) {
-    std::string text = s ? s : "";
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  auto startsWith = [](const char* s, const std::string& head) { return s && std::string(s).rfind(head, 0) == 0; };
   EXPECT_EQ(u.cbSize, ForWidth(52, 104));
   EXPECT_STREQ(u.componentName, "velsum");
   EXPECT_EQ(u.versionUrl, nullptr);
   EXPECT_EQ(u.versionPrefix, nullptr);
   EXPECT_EQ(u.versionPrefixLength, 0);
   EXPECT_STREQ(u.updateUrl, "UpdaterAUTOREGISTER");
-  EXPECT_TRUE(startsWith(u.betaVersionUrl, "https://"));
-  EXPECT_TRUE(endsWith(u.betaVersionUrl, "/miranda_plugins/ver_velsum.html"));
+  EXPECT_STREQ(u.betaVersionUrl, "https://updates.example.org/miranda_plugins/ver_velsum.html");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(u.betaVersionPrefix), u.betaVersionPrefixLength), "Velsum version ");
   EXPECT_EQ(u.betaVersionPrefixLength, 15);
-  EXPECT_TRUE(startsWith(u.betaUpdateUrl, "https://"));
-  EXPECT_TRUE(endsWith(u.betaUpdateUrl, "/miranda_plugins/velsum.zip"));
+  EXPECT_STREQ(u.betaUpdateUrl, "https://updates.example.org/miranda_plugins/velsum.zip");
   EXPECT_EQ(host.lastUpdateVersion, VELSUM_VERSION_TEXT);
   EXPECT_EQ(u.versionTextLength, static_cast<int>(std::strlen(VELSUM_VERSION_TEXT)));
-  EXPECT_TRUE(startsWith(u.changelogUrl, "https://"));
-  EXPECT_TRUE(endsWith(u.changelogUrl, "/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1"));
+  EXPECT_STREQ(u.changelogUrl, "https://updates.example.org/wsvn/mim_plugs/velsum/?op=log&rev=0&sc=0&isdir=1");
 }
 
 // A host without the memory-manager table leaves it empty: the version text is the same, and
 // nothing is called through the empty table.
-TEST_F(LifecycleTest, UpdateRegistrationWithoutTheMemoryManagerTable) {
+TEST_F(AddressedLifecycleTest, UpdateRegistrationWithoutTheMemoryManagerTable) {
   Host& host = Host::Get();
   host.offerMemoryManager = false;
   Start();
@@ -161,6 +192,15 @@ TEST_F(LifecycleTest, UpdateRegistrationWithoutTheMemoryManagerTable) {
   ASSERT_TRUE(host.lastUpdate);
   EXPECT_EQ(host.lastUpdateVersion, VELSUM_VERSION_TEXT);
   EXPECT_EQ(host.lastUpdate->versionTextLength, static_cast<int>(std::strlen(VELSUM_VERSION_TEXT)));
+}
+
+TEST_F(AddressedLifecycleTest, InfoRecordCarriesTheGivenAddresses) {
+  Start();
+  PLUGININFOEX* ex = Host::Get().pluginInfoEx(0x00080000);
+  ASSERT_NE(ex, nullptr);
+  EXPECT_STREQ(ex->authorEmail, "velsum@example.org");
+  EXPECT_STREQ(ex->homepage, "https://www.example.org/velsum/");
+  EXPECT_STREQ(ex->shortName, "velsum");
 }
 
 TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
@@ -189,10 +229,12 @@ TEST_F(LifecycleTest, InfoRecordsAndInterfaces) {
   EXPECT_STREQ(ex->description, "Removes HTML tags from messages, optionally replacing them with bbcodes");
   EXPECT_EQ(ex->flags, 0);
   EXPECT_EQ(ex->replacesDefaultModule, 0);
-  for (const char* text : {ex->author, ex->authorEmail, ex->copyright, ex->homepage}) {
-    ASSERT_NE(text, nullptr);
-    EXPECT_GT(std::strlen(text), 0u);
-  }
+  EXPECT_STREQ(ex->author, "The velsum developers");
+  EXPECT_STREQ(ex->copyright, "Copyright (C) 2026 The velsum developers");
+  // The project has no address of its own: the host shows no e-mail and no homepage link, and
+  // finds empty texts rather than null pointers.
+  EXPECT_STREQ(ex->authorEmail, "");
+  EXPECT_STREQ(ex->homepage, "");
   const MUUID zero{};
   EXPECT_NE(std::memcmp(&ex->uuid, &zero, sizeof zero), 0);
 

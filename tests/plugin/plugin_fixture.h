@@ -27,13 +27,15 @@ class PluginTest : public ::testing::Test {
   }
 
   // Stores the settings of module "velsum" (ApplyTo as a 32-bit word, the others as bytes),
-  // creates `contacts` contacts and loads the plugin; FilterOrderFix is 2 unless firstStart.
-  void Start(std::initializer_list<StoredSetting> settings = {}, int contacts = 1, bool firstStart = false) {
+  // creates `contacts` contacts and loads the plugin (velsum.dll unless `dll` names a test build
+  // beside it); FilterOrderFix is 2 unless firstStart.
+  void Start(std::initializer_list<StoredSetting> settings = {}, int contacts = 1, bool firstStart = false,
+             const std::string& dll = "velsum.dll") {
     Host& host = Host::Get();
     for (const StoredSetting& s : settings) host.SetPluginSetting(s.name, s.value);
     if (!firstStart) host.SetPluginSetting("FilterOrderFix", 2);
     for (int i = 0; i < contacts; ++i) host.AddContact(false);
-    ASSERT_TRUE(host.LoadPlugin());
+    ASSERT_TRUE(host.LoadPlugin(dll)) << dll;
     host.ClearLog();
   }
 
