@@ -11,7 +11,7 @@
 add_library(velsum_host STATIC src/host/host_link.cpp)
 target_include_directories(velsum_host PUBLIC src/host)
 
-add_library(velsum_settings STATIC src/settings/settings.cpp)
+add_library(velsum_settings STATIC src/settings/settings.cpp src/settings/account_choice.cpp)
 target_include_directories(velsum_settings PUBLIC src/settings res)
 target_link_libraries(velsum_settings PUBLIC velsum_host)
 
@@ -79,6 +79,7 @@ if(VELSUM_TESTS)
       ENVIRONMENT "LC_ALL=${lc};VELSUM_EXPECT_ACP=${cp}" TIMEOUT 120)
   endforeach()
 
+  add_subdirectory(tests/accounts)
   add_subdirectory(tests/options)
   add_subdirectory(tests/hostile)
   add_subdirectory(tests/release)

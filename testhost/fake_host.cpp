@@ -1,10 +1,13 @@
 #include "fake_host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+
+#include "messages.h"
 
 namespace testhost {
 namespace {
@@ -107,10 +110,13 @@ Host::Host() {
 }
 
 void Host::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  log_.clear();
-  chainCalls_.clear();
-  threadChains_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+    chainCalls_.clear();
+    threadChains_.clear();
+    contactAccounts_.clear();
+  }
   contacts_.clear();
   nextContact_ = 0x1000;
   settings_.clear();
@@ -125,6 +131,12 @@ void Host::Reset() {
   lastUpdateVersion.clear();
   registeredModules.clear();
   attached.clear();
+  offerAccounts = true;
+  unicodeHost = true;
+  enumAccountsAction = nullptr;
+  accounts_.clear();
+  accountArray_.reset();
+  handedOut_.clear();
 }
 
 bool Host::LoadPlugin(const std::string& path) {
@@ -200,6 +212,80 @@ HANDLE Host::AddContact(bool notify) {
   contacts_.push_back(contact);
   if (notify) NotifyEvent(kEvtContactAdded, reinterpret_cast<WPARAM>(contact), 0);
   return contact;
+}
+
+void Host::RebuildAccounts() {
+  auto fresh = std::make_unique<AccountArray>();
+  fresh->unicode = unicodeHost;
+  fresh->codePage = codePage;
+  const std::size_t n = accounts_.size();
+  fresh->records.resize(n);
+  fresh->moduleNames.resize(n);
+  fresh->wideNames.resize(n);
+  fresh->ansiNames.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const AccountEntry& entry = accounts_[i];
+    // Every text in fresh storage of its own, so that a pointer kept from an old record sees the
+    // old one's garbage.
+    fresh->moduleNames[i] = entry.module;
+    fresh->wideNames[i] = entry.displayName;
+    fresh->ansiNames[i] = Encode(codePage, entry.displayName).value_or(std::string());
+    ProtoAccount& record = fresh->records[i];
+    std::memset(&record, 0, sizeof record);
+    record.cbSize = sizeof(ProtoAccount);
+    record.szModuleName = &fresh->moduleNames[i][0];
+    record.type = 1;
+    record.tszAccountName = unicodeHost ? static_cast<const void*>(fresh->wideNames[i].c_str())
+                                        : static_cast<const void*>(fresh->ansiNames[i].c_str());
+    record.szProtoName = const_cast<char*>("PROTO");
+    record.bIsEnabled = entry.enabled;
+    record.bIsVisible = 1;
+    record.iOrder = entry.order;
+    fresh->pointers.push_back(&record);
+  }
+  if (accountArray_) {
+    for (ProtoAccount& old : accountArray_->records) std::memset(&old, 0xCC, sizeof old);
+    for (std::string& name : accountArray_->moduleNames) std::fill(name.begin(), name.end(), '#');
+    for (std::u16string& name : accountArray_->wideNames) std::fill(name.begin(), name.end(), u'#');
+    for (std::string& name : accountArray_->ansiNames) std::fill(name.begin(), name.end(), '#');
+  }
+  accountArray_ = std::move(fresh);
+}
+
+ProtoAccount* Host::AccountRecord(const std::string& module) {
+  if (!accountArray_) return nullptr;
+  for (ProtoAccount* record : accountArray_->pointers)
+    if (module == record->szModuleName) return record;
+  return nullptr;
+}
+
+void Host::AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled,
+                      bool notify) {
+  auto at = std::lower_bound(accounts_.begin(), accounts_.end(), module,
+                             [](const AccountEntry& e, const std::string& m) { return e.module < m; });
+  accounts_.insert(at, AccountEntry{module, displayName, order, enabled});
+  RebuildAccounts();
+  if (notify) NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(AccountRecord(module)));
+}
+
+void Host::RenameAccount(const std::string& module, const std::u16string& displayName) {
+  for (AccountEntry& entry : accounts_)
+    if (entry.module == module) entry.displayName = displayName;
+  RebuildAccounts();
+  NotifyEvent(kEvtAccListChanged, kAccountChanged, reinterpret_cast<LPARAM>(AccountRecord(module)));
+}
+
+void Host::RemoveAccount(const std::string& module) {
+  NotifyEvent(kEvtAccListChanged, kAccountRemoved, reinterpret_cast<LPARAM>(AccountRecord(module)));
+  accounts_.erase(std::remove_if(accounts_.begin(), accounts_.end(),
+                                 [&](const AccountEntry& e) { return e.module == module; }),
+                  accounts_.end());
+  RebuildAccounts();
+}
+
+void Host::SetContactAccount(HANDLE contact, const std::string& module) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  contactAccounts_[contact] = module;
 }
 
 void Host::SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number) {
@@ -302,13 +388,15 @@ bool Host::ServiceExists(const std::string& name) {
   for (const char* s : own)
     if (name == s) return true;
   if (name == kSvcUpdateRegister) return offerUpdateManager;
+  if (name == kSvcEnumAccounts || name == kSvcGetContactBaseAccount) return offerAccounts;
+  if (name == kSvcGetVersionText) return true;
   std::lock_guard<std::mutex> lock(mutex_);
   return services_.count(name) != 0;
 }
 
 INT_PTR Host::LinkCallService(const char* name, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
-  INT_PTR result = OwnService(name, wParam, lParam, &handled);
+  INT_PTR result = OwnService(std::string_view(name), wParam, lParam, &handled);
   if (handled) return result;
   Record(std::string("CallService ") + name);
   return CallService(name, wParam, lParam);
@@ -336,16 +424,16 @@ void Host::NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam) {
 }
 
 // The host's own services. Each records one log line that says what the plugin asked for.
-INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, bool* handled) {
+INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bool* handled) {
   *handled = true;
   HANDLE contact = reinterpret_cast<HANDLE>(wParam);
   if (name == kSvcGetCodePage) {
-    Record(name);
+    Record(std::string(name));
     return static_cast<INT_PTR>(codePage);
   }
   if (name == kSvcGetMemoryManager && offerMemoryManager) {
     auto* mm = reinterpret_cast<MemoryManager*>(lParam);
-    Record(name + " size=" + std::to_string(mm->cbSize));
+    Record(std::string(name) + " size=" + std::to_string(mm->cbSize));
     memoryManagerAsked = mm;
     if (mm->cbSize != kMemoryManagerSize) return 1;
     mm->malloc = MmMalloc;
@@ -360,7 +448,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcGetSetting) {
     auto* request = reinterpret_cast<SettingRequest*>(lParam);
-    Record(name + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
+    if (!quiet) Record(std::string(name) + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
     std::optional<StoredValue> value = Setting(contact, request->module, request->setting);
     if (!value) return 1;
     request->value->type = value->type;
@@ -374,13 +462,13 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     DWORD number = write->value.type == kValueByte   ? write->value.byteValue
                    : write->value.type == kValueWord ? write->value.wordValue
                                                      : write->value.dwordValue;
-    Record(name + " " + ContactName(contact) + ":" + write->module + "/" + write->setting + "=" +
+    Record(std::string(name) + " " + ContactName(contact) + ":" + write->module + "/" + write->setting + "=" +
            std::to_string(write->value.type) + ":" + std::to_string(number));
     SetSetting(contact, write->module, write->setting, write->value.type, number);
     return 0;
   }
   if (name == kSvcFindFirstContact || name == kSvcFindNextContact) {
-    Record(name + " " + ContactName(contact));
+    Record(std::string(name) + " " + ContactName(contact));
     std::lock_guard<std::mutex> lock(mutex_);
     if (name == kSvcFindFirstContact) return contacts_.empty() ? 0 : reinterpret_cast<INT_PTR>(contacts_.front());
     for (std::size_t i = 0; i + 1 < contacts_.size(); ++i)
@@ -389,14 +477,14 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcRegisterModule) {
     auto* descriptor = reinterpret_cast<ModuleDescriptor*>(lParam);
-    Record(name + " size=" + std::to_string(descriptor->cbSize) + " " + descriptor->name + " type=" +
+    Record(std::string(name) + " size=" + std::to_string(descriptor->cbSize) + " " + descriptor->name + " type=" +
            std::to_string(descriptor->type));
     registeredModules.emplace_back(descriptor->name, descriptor->type);
     return 0;
   }
   if (name == kSvcAddToContact || name == kSvcRemoveFromContact) {
     const char* module = reinterpret_cast<const char*>(lParam);
-    Record(name + " " + ContactName(contact) + ":" + module);
+    Record(std::string(name) + " " + ContactName(contact) + ":" + module);
     std::lock_guard<std::mutex> lock(mutex_);
     if (name == kSvcAddToContact) {
       attached.emplace_back(contact, module);
@@ -412,7 +500,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   if (name == kSvcChainRecv || name == kSvcChainSend) {
     auto* record = reinterpret_cast<ChainRecord*>(lParam);
     ChainCall call;
-    call.service = name;
+    call.service = std::string(name);
     call.wParam = wParam;
     call.record = lParam;
     call.contact = record->contact;
@@ -428,7 +516,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!quiet) {
-        log_.push_back(name);
+        log_.push_back(std::string(name));
         chainCalls_.push_back(call);
       }
       ThreadChain& mine = threadChains_[GetCurrentThreadId()];
@@ -440,19 +528,46 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcAddOptionsPage) {
     auto* page = reinterpret_cast<OptionsPage*>(lParam);
-    Record(name + " " + Hex(wParam));
+    Record(std::string(name) + " " + Hex(wParam));
     lastOptionsPage = *page;
     return 0;
   }
   if (name == kSvcTranslateDialog) {
     auto* request = reinterpret_cast<TranslateDialogRequest*>(lParam);
-    Record(name + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
+    Record(std::string(name) + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
            (request->ignoredControls ? " ignore" : " none"));
+    return 0;
+  }
+  if (name == kSvcEnumAccounts && offerAccounts) {
+    Record(std::string(name));
+    // A test may have changed the kind of host or its code page since the last change.
+    if (!accountArray_ || accountArray_->unicode != unicodeHost || accountArray_->codePage != codePage)
+      RebuildAccounts();
+    handedOut_ = accountArray_->pointers;
+    if (enumAccountsAction) enumAccountsAction(handedOut_);
+    *reinterpret_cast<int*>(wParam) = static_cast<int>(handedOut_.size());
+    *reinterpret_cast<ProtoAccount***>(lParam) = handedOut_.empty() ? nullptr : handedOut_.data();
+    return 0;
+  }
+  if (name == kSvcGetContactBaseAccount && offerAccounts) {
+    if (!quiet) Record(std::string(name) + " " + ContactName(contact));
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = contactAccounts_.find(contact);
+    if (it == contactAccounts_.end() || it->second.size() >= 32) return 0;
+    return reinterpret_cast<INT_PTR>(it->second.c_str());
+  }
+  if (name == kSvcGetVersionText) {
+    Record(std::string(name));
+    const char* text = !unicodeHost ? "0.9.47.0" : sizeof(void*) == 8 ? "0.9.47.0 x64 Unicode" : "0.9.47.0 Unicode";
+    const std::size_t size = static_cast<std::size_t>(wParam);
+    if (size == 0 || lParam == 0) return 1;
+    std::strncpy(reinterpret_cast<char*>(lParam), text, size - 1);
+    reinterpret_cast<char*>(lParam)[size - 1] = '\0';
     return 0;
   }
   if (name == kSvcUpdateRegister && offerUpdateManager) {
     auto* update = reinterpret_cast<UpdateRecord*>(lParam);
-    Record(name);
+    Record(std::string(name));
     lastUpdate = *update;
     lastUpdateVersion.assign(reinterpret_cast<const char*>(update->versionText), update->versionTextLength);
     return 0;

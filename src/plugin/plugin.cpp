@@ -1,10 +1,12 @@
 // The plugin's frame: the exported entry points, start-up and shut-down, the attachment of the
-// filter module to every contact, and the registration with an update manager.
+// filter module to every contact, the reading of the accounts' choices, and the registration
+// with an update manager.
 #include "plugin.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "accounts.h"
 #include "filters.h"
 #include "host_link.h"
 #include "settings.h"
@@ -70,6 +72,7 @@ void AttachFilterToContacts() {
 // host. A build without an update host has nothing to offer it: it calls nothing, and none of
 // the registration's texts are compiled into it.
 INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
+  LoadChoicesOfListedAccounts();
   if constexpr (sizeof VELSUM_UPDATE_HOST > 1) {
     if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
 
@@ -138,6 +141,7 @@ __declspec(dllexport) int Load(PLUGINLINK* link) {
   CallService(kSvcGetMemoryManager, 0, reinterpret_cast<LPARAM>(&g_memoryManager));
   g_hookOptions = g_pluginLink->HookEvent(kEvtOptionsInitialise, OnOptionsInitialise);
   LoadSettings();
+  StartAccounts();
 
   ModuleDescriptor descriptor{kProtocolDescriptorSize, kFilterName, kProtoTypeFilter};
   CallService(kSvcRegisterModule, 0, reinterpret_cast<LPARAM>(&descriptor));
@@ -154,6 +158,7 @@ __declspec(dllexport) int Unload(void) {
   g_pluginLink->UnhookEvent(g_hookModulesLoaded);
   g_pluginLink->UnhookEvent(g_hookContactAdded);
   for (HANDLE service : g_services) g_pluginLink->DestroyServiceFunction(service);
+  StopAccounts();
   g_pluginLink->UnhookEvent(g_hookOptions);
   return 0;
 }

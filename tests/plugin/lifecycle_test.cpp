@@ -33,6 +33,9 @@ TEST_F(LifecycleTest, FirstStartOnEmptyDatabaseDetachesOnceThenAttachesEverywher
       "DB/Contact/GetSetting 0:velsum/BBCodes",
       "DB/Contact/GetSetting 0:velsum/HTML",
       "DB/Contact/GetSetting 0:velsum/ApplyTo",
+      "ServiceExists Proto/GetContactBaseAccount",
+      "Proto/EnumAccounts",
+      "HookEvent Proto/AccListChanged",
       "Proto/RegisterModule size=" + std::to_string(ForWidth(12, 24)) + " velsumFilter type=3000",
       "CreateService velsumFilter/SendMsg",
       "CreateService velsumFilter/SendMsgW",
@@ -114,7 +117,8 @@ TEST_F(LifecycleTest, ContactAddedAtRunTimeGetsTheFilterAtOnce) {
 }
 
 // velsum.dll is built without an update host: it has no address to give an update manager and
-// asks for none, whether one is there or not.
+// asks for none, whether one is there or not. At the end of module loading it only lists the
+// accounts again (for the protocols of the old kind that registered after Load).
 TEST_F(LifecycleTest, WithoutUpdateHostModulesLoadedCallsNothing) {
   for (bool offered : {false, true}) {
     SCOPED_TRACE(offered ? "update manager offered" : "no update manager");
@@ -123,7 +127,7 @@ TEST_F(LifecycleTest, WithoutUpdateHostModulesLoadedCallsNothing) {
     Start();
     host.offerUpdateManager = offered;
     host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-    EXPECT_EQ(host.Log(), Lines{});
+    EXPECT_EQ(host.Log(), Lines{"Proto/EnumAccounts"});
     EXPECT_FALSE(host.lastUpdate);
     host.UnloadPlugin();
   }
@@ -154,7 +158,7 @@ TEST_F(AddressedLifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
   Start();
   Host& host = Host::Get();
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-  EXPECT_EQ(host.Log(), Lines{"ServiceExists Update/Register"});
+  EXPECT_EQ(host.Log(), (Lines{"Proto/EnumAccounts", "ServiceExists Update/Register"}));
   EXPECT_FALSE(host.lastUpdate);
 }
 
@@ -163,7 +167,7 @@ TEST_F(AddressedLifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   Host& host = Host::Get();
   host.offerUpdateManager = true;
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-  EXPECT_EQ(host.Log(), (Lines{"ServiceExists Update/Register", "Update/Register"}));
+  EXPECT_EQ(host.Log(), (Lines{"Proto/EnumAccounts", "ServiceExists Update/Register", "Update/Register"}));
   ASSERT_TRUE(host.lastUpdate);
   const UpdateRecord& u = *host.lastUpdate;
   EXPECT_EQ(u.cbSize, ForWidth(52, 104));
@@ -210,7 +214,8 @@ TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
   const Lines expected = {
       "UnhookEvent Miranda/System/ModulesLoaded", "UnhookEvent DB/Contact/Added",
       "DestroyService velsumFilter/SendMsg",      "DestroyService velsumFilter/SendMsgW",
-      "DestroyService velsumFilter/RecvMessage",  "UnhookEvent Opt/Initialise",
+      "DestroyService velsumFilter/RecvMessage",  "UnhookEvent Proto/AccListChanged",
+      "UnhookEvent Opt/Initialise",
   };
   EXPECT_EQ(host.Log(), expected);
   EXPECT_TRUE(host.HookedEvents().empty());
