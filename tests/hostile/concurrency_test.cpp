@@ -40,16 +40,15 @@ std::vector<Settings> Mixes() {
 
 std::string Show(const std::optional<std::string>& bytes) { return bytes ? Hex(*bytes, 0, 64) : "(unfiltered)"; }
 
-TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
+class ConcurrencyTest : public HostileTest {};
+
+TEST_F(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
   if (!optionstest::HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
   Host& host = Host::Get();
-  host.Reset();
-  host.codePage = 1252;
-  host.StoreSettings(kA);
-  const HANDLE encrypted = host.AddContact(false);
-  const HANDLE plain = host.AddContact(false);
+  ASSERT_NO_FATAL_FAILURE(Restart(kA, 1252, 2));
+  const HANDLE encrypted = Contact(0);
+  const HANDLE plain = Contact(1);
   host.SetSetting(encrypted, "OTR", "Encrypted", kValueByte, 1);
-  ASSERT_TRUE(host.LoadPlugin());
   // The page lives on this thread, which applies while the senders run.
   optionstest::OptionsWindow& window = optionstest::ProgramWindow();
   std::string error;

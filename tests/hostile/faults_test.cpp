@@ -19,13 +19,7 @@ class FaultsTest : public HostileTest {
  protected:
 
   void Start(const Settings& settings, unsigned langCodePage) {
-    Host& host = Host::Get();
-    if (host.Loaded()) host.UnloadPlugin();
-    host.Reset();
-    host.codePage = langCodePage;
-    Host::Get().StoreSettings(settings);
-    contact_ = host.AddContact(false);
-    ASSERT_TRUE(host.LoadPlugin(ProgramDir() + "velsum_faults.dll"));
+    ASSERT_NO_FATAL_FAILURE(Restart(settings, langCodePage, 1, ProgramDir() + "velsum_faults.dll"));
     HMODULE dll = GetModuleHandleA("velsum_faults.dll");
     ASSERT_NE(dll, nullptr);
     arm_ = reinterpret_cast<void (*)(long, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsArm")));
@@ -48,7 +42,7 @@ class FaultsTest : public HostileTest {
   FaultCounts CheckWithFailure(Service service, DWORD flags, const std::string& bytes, long failAt, bool sticky) {
     const long liveBefore = Counts().live;
     arm_(failAt, sticky);
-    const Delivery outcome = Deliver(service, contact_, flags, bytes, Placement::Guarded);
+    const Delivery outcome = Deliver(service, Contact(), flags, bytes, Placement::Guarded);
     FaultCounts counts = Counts();
     arm_(0, 0);
     std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, settings_, langCodePage_);
@@ -59,7 +53,6 @@ class FaultsTest : public HostileTest {
     return counts;
   }
 
-  HANDLE contact_ = nullptr;
   Settings settings_;
   unsigned langCodePage_ = 1252;
   void (*arm_)(long, int) = nullptr;
@@ -138,7 +131,7 @@ TEST_F(FaultsTest, ManyMessagesLeaveNothingAllocated) {
   const long before = Counts().live;
   for (int round = 0; round < 50; ++round)
     for (const Message& m : Messages()) {
-      const Delivery outcome = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
+      const Delivery outcome = Deliver(m.service, Contact(), m.flags, m.bytes, Placement::Guarded);
       ASSERT_EQ(outcome.chainCalls, 1);
       Host::Get().ClearLog();
     }
