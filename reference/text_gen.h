@@ -1,4 +1,4 @@
-// Helpers shared by the conversion tests, the hostile tests and the fuzzers: readable literals,
+// Helpers shared by the conversion tests and the hostile tests: readable literals,
 // printable results, the pieces of texts made from the forms a conversion knows, and a seeded
 // generator of texts built from fragments (forms of the rules, their near-misses, plain text).
 #pragma once

@@ -66,12 +66,14 @@ void ExpectEqualsModelOnGeneratedTexts(Conversion convert, Model model, const st
 
 // The pieces made from the forms a conversion knows (FormPieces: every prefix of every form, every
 // form cut by a tag at every position), each at every offset within the words that the
-// conversions read at once (up to 40 units of plain text before it), ending the text or followed
-// by one unit; and every ordered pair of pieces, one right after the other. The conversion must
-// give what the model gives on each.
+// conversions read at once (up to 40 units of plain text before it: four-unit words, eight-unit
+// steps and thirty-two-unit scans), ending the text or followed by one unit; and every ordered
+// pair of pieces, one right after the other, at every offset within an eight-unit step. The
+// conversion must give what the model gives on each.
 template <typename Conversion, typename Model>
 void ExpectEqualsModelOnFormPieces(Conversion convert, Model model, const std::vector<std::u16string>& pieces) {
   constexpr std::size_t kOffsets = 40;
+  constexpr std::size_t kPairOffsets = 8;
   for (const std::u16string& piece : pieces) {
     for (std::size_t offset = 0; offset <= kOffsets; ++offset) {
       const std::u16string before(offset, u'x');
@@ -82,8 +84,10 @@ void ExpectEqualsModelOnFormPieces(Conversion convert, Model model, const std::v
   }
   for (const std::u16string& first : pieces) {
     for (const std::u16string& second : pieces) {
-      ExpectEqualsModel(convert, model, first + second);
-      if (::testing::Test::HasFatalFailure()) return;
+      for (std::size_t offset = 0; offset < kPairOffsets; ++offset) {
+        ExpectEqualsModel(convert, model, std::u16string(offset, u'x') + first + second);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     }
   }
 }
