@@ -1,8 +1,8 @@
 // What the hostile-input tests share: the fixture of every test of the loaded plugin, the checks
-// that every delivered message must pass, and (in hostile.cpp, for the whole program) crash handlers that
-// end the program at once with a message that names an access violation in a guard page. The
-// messages go through testhost::Deliver with their text and event record in guarded memory and
-// are compared with the reference filter chain (testhost/reference.h).
+// that every delivered message must pass, and (in hostile.cpp, for the whole program) crash
+// handlers that end the program at once with a message that names an access violation in a guard
+// page. The messages go through testhost::Deliver with their text and event record in guarded
+// memory and are compared with the reference filter chain (testhost/reference.h).
 #pragma once
 
 #include <windows.h>
@@ -34,8 +34,8 @@ using HostileTest = testhost::PluginTest;
 
 // Everything that must hold for every message (ExpectSoundDelivery: the chain was called once and
 // its result returned, the record holds the entry text again and the entry text is unchanged),
-// and the text the chain saw. expected is
-// what the chain must have seen; nullopt means the message goes on unfiltered.
+// and the text the chain saw: expected, or the message as it came when expected is nullopt (it
+// goes on unfiltered).
 void ExpectDelivered(const Delivery& delivery, const std::string& input, const std::optional<std::string>& expected);
 
 // Byte strings compared, with the first difference shown in hex on failure.
