@@ -11,6 +11,7 @@
 #include "html_to_bbcodes_model.h"
 #include "model_comparison.h"
 #include "remove_html.h"
+#include "remove_html_model.h"
 #include "text_gen.h"
 
 namespace {
@@ -209,10 +210,9 @@ TEST(HtmlToBBCodes, FollowedByHtmlRemoval) {
       {"<span>s</span><b>t</b>", "s[b]t[/b]"},
       {"<a href=\"a\">1 < 2</a>", "[url=a]1 < 2[/url]"},
   };
-  for (const Case& c : cases) {
-    const std::u16string input = U(c.input);
-    EXPECT_EQ(Printable(RemoveHtml(HtmlToBBCodes(input))), Printable(U(c.expected))) << "input: " << Printable(input);
-  }
+  ExpectTable(
+      cases, [](std::u16string_view text) { return RemoveHtml(HtmlToBBCodes(text)); },
+      [](std::u16string_view text) { return RemoveHtmlModel(HtmlToBBCodesModel(text)); });
 }
 
 // A view that ends in the middle of a form must not be read past its end, even when the
