@@ -62,7 +62,7 @@ if(VELSUM_TESTS)
   # ANSI code page 1252 and once with the double-byte code page 932.
   file(GLOB VELSUM_PLUGIN_TESTS CONFIGURE_DEPENDS tests/plugin/*_test.cpp)
   add_executable(plugin_tests ${VELSUM_PLUGIN_TESTS})
-  target_link_libraries(plugin_tests PRIVATE velsum_testhost GTest::gtest_main)
+  target_link_libraries(plugin_tests PRIVATE velsum_testhost velsum_test_support GTest::gtest_main)
   add_dependencies(plugin_tests velsum)
 
   # The text layouts and the code-page layer, linked directly.

@@ -11,10 +11,12 @@
 #include "bbcodes_to_html.h"
 #include "bbcodes_to_html_model.h"
 #include "fuzz_text.h"
+#include "text_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string input = FuzzText(data, size);
-  const std::u16string output = BBCodesToHtml(input);
+  // In a block of exactly its length, so that the sanitizers see a read past its end.
+  const std::u16string output = BBCodesToHtml(ExactText(input));
 
   if (input.size() <= kModelLimit) FUZZ_CHECK(output == BBCodesToHtmlModel(input), input, output);
   if (!HasAny(input, u"[")) FUZZ_CHECK(output == input, input, output);

@@ -9,10 +9,12 @@
 #include "encode_html.h"
 #include "encode_html_model.h"
 #include "fuzz_text.h"
+#include "text_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string input = FuzzText(data, size);
-  const std::u16string output = EncodeHtml(input);
+  // In a block of exactly its length, so that the sanitizers see a read past its end.
+  const std::u16string output = EncodeHtml(ExactText(input));
 
   if (input.size() <= kModelLimit) FUZZ_CHECK(output == EncodeHtmlModel(input), input, output);
   FUZZ_CHECK(!HasAny(output, u"<>"), input, output);

@@ -9,10 +9,12 @@
 #include "fuzz_text.h"
 #include "remove_html.h"
 #include "remove_html_model.h"
+#include "text_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::u16string input = FuzzText(data, size);
-  const std::u16string output = RemoveHtml(input);
+  // In a block of exactly its length, so that the sanitizers see a read past its end.
+  const std::u16string output = RemoveHtml(ExactText(input));
 
   if (input.size() <= kModelLimit) FUZZ_CHECK(output == RemoveHtmlModel(input), input, output);
   if (!HasAny(input, u"<&")) FUZZ_CHECK(output == input, input, output);

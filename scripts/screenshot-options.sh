@@ -9,10 +9,9 @@ output="${1:-$root/docs/options-page.png}"
 cd "$root"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)" --target options_show >/dev/null
-source "$root/scripts/wine-env.sh" 32
+source "$root/scripts/xvfb.sh"
 
 work="$(mktemp -d)"
-xvfb_pid=""
 show_pid=""
 cleanup() {
   touch "$work/stop"
@@ -20,17 +19,15 @@ cleanup() {
     for _ in $(seq 50); do kill -0 "$show_pid" 2>/dev/null || break; sleep 0.1; done
     kill "$show_pid" 2>/dev/null || true
   fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display number that the X server picks itself among the free ones, written when it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "screenshot-options: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb || { echo "screenshot-options: no virtual display" >&2; exit 1; }
+# Wine after the display, so that its background processes know it; a wineserver of an earlier
+# run without a display is stopped first.
+(source "$root/scripts/wine-env.sh" 32 --no-start && wineserver -k 2>/dev/null) || true
+source "$root/scripts/wine-env.sh" 32
 
 # Wine's virtual desktop draws the window's caption and frame itself (a bare Xvfb has no window
 # manager to do it) and is the only window on the display, at its origin, so the coordinates that

@@ -19,9 +19,13 @@ for preset in native native-asan; do
   ctest --preset "$preset" -j"$jobs"
 done
 
-# The Windows builds: the test preset, the Wine width and the Wine prefix of each (the test
-# presets and scripts/wine-env.sh name the same prefixes).
-windows=("windows 32 $root/build/wineprefix" "windows64 64 $root/build/wineprefix64")
+# The Windows builds: the test preset, the Wine width and the Wine prefix of each (the one that
+# the test preset names, as scripts/wine-env.sh reads it).
+windows=()
+for build in "windows 32" "windows64 64"; do
+  read -r preset width <<<"$build"
+  windows+=("$preset $width $(source "$root/scripts/wine-env.sh" "$width" --no-start && echo "$WINEPREFIX")")
+done
 
 # Both Windows builds at once, each with half of the processors.
 step "build: windows, windows64"
@@ -41,24 +45,18 @@ for build in "${windows[@]}"; do
   "$root/scripts/check-dll.sh" --arch "$width"
 done
 
-# A virtual display for the tests that open windows, on a display number that the X server picks
-# itself among the free ones; stopped when this script ends, with the Wine servers.
-work="$(mktemp -d)"
-xvfb_pid=""
+# A virtual display for the tests that open windows; stopped when this script ends, with the Wine
+# servers.
+source "$root/scripts/xvfb.sh"
 cleanup() {
   for build in "${windows[@]}"; do
     read -r preset width prefix <<<"$build"
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
   done
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  stop_xvfb
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "test: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb || { echo "test: no virtual display" >&2; exit 1; }
 
 # Wine after the display: its background processes, started now, must know the display too, or
 # no program of this run could open a window. A wineserver of an earlier run without a display

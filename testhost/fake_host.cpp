@@ -140,13 +140,13 @@ void Host::Reset() {
 }
 
 bool Host::LoadPlugin(const std::string& path) {
-  std::string file = path;
+  std::string file = path.empty() ? "velsum.dll" : path;
   if (file.find_first_of("\\/") == std::string::npos) {
     char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string dir(self, n);
     dir = dir.substr(0, dir.find_last_of("\\/") + 1);
-    file = dir + path;
+    file = dir + file;
   }
   module_ = LoadLibraryA(file.c_str());
   if (!module_) return false;

@@ -59,8 +59,8 @@ class Host {
   // Forgets everything but a loaded plugin: database, log, chain calls and configuration.
   void Reset();
 
-  // Loads the DLL (a file name alone: beside the running program), asks for its info record and
-  // calls Load. False when the DLL or one of its exports is missing.
+  // Loads the DLL (a file name alone: beside the running program; empty: velsum.dll there), asks
+  // for its info record and calls Load. False when the DLL or one of its exports is missing.
   bool LoadPlugin(const std::string& path = "velsum.dll");
   int UnloadPlugin();
   bool Loaded() const { return module_ != nullptr; }

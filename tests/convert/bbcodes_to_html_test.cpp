@@ -86,14 +86,7 @@ const Case kCases[] = {
     {"[color=red]&lt;3[/color]", "<font color=red>&lt;3</font>"},
 };
 
-TEST(BBCodesToHtml, Table) {
-  for (const Case& c : kCases) {
-    const std::u16string input = U(c.input);
-    const std::u16string expected = U(c.expected);
-    EXPECT_EQ(Printable(BBCodesToHtml(input)), Printable(expected)) << "input: " << c.input;
-    EXPECT_EQ(Printable(BBCodesToHtmlModel(input)), Printable(expected)) << "model, input: " << c.input;
-  }
-}
+TEST(BBCodesToHtml, Table) { ExpectTable(kCases, BBCodesToHtml, BBCodesToHtmlModel); }
 
 // Every prefix of texts that end in a form, each in a heap buffer of exactly its length (no
 // terminator, no spare capacity), so a look-ahead past the end is caught by the sanitizers.
@@ -103,9 +96,7 @@ TEST(BBCodesToHtml, TruncatedFormsAtTheEnd) {
     const std::u16string full = U(std::string("[color=a][url=b]") + form);
     for (std::size_t n = 0; n <= full.size(); ++n) {
       const std::u16string text = full.substr(0, n);
-      const std::vector<char16_t> exact(text.begin(), text.end());
-      EXPECT_EQ(Printable(BBCodesToHtml(std::u16string_view(exact.data(), exact.size()))),
-                Printable(BBCodesToHtmlModel(text)))
+      EXPECT_EQ(Printable(BBCodesToHtml(ExactText(text))), Printable(BBCodesToHtmlModel(text)))
           << "input: " << Printable(text);
     }
   }
@@ -121,10 +112,8 @@ TEST(BBCodesToHtml, OpenersAfterAndBeforePlainTextOfEveryLength) {
     for (std::size_t before = 0; before <= 80; before += 3) {
       for (std::size_t after = 0; after <= 70; ++after) {
         const std::u16string text = std::u16string(before, u'p') + dense + std::u16string(after, u'q');
-        const std::vector<char16_t> exact(text.begin(), text.end());
-        ASSERT_EQ(Printable(BBCodesToHtml(std::u16string_view(exact.data(), exact.size()))),
-                  Printable(BBCodesToHtmlModel(text)))
-            << "input: " << Printable(text);
+        ExpectEqualsModel(BBCodesToHtml, BBCodesToHtmlModel, text);
+        if (HasFatalFailure()) return;
       }
     }
   }
@@ -142,26 +131,30 @@ const std::vector<std::u16string>& Fragments() {
   return fragments;
 }
 
-void ExpectSameAsModel(const std::u16string& text) {
-  const std::u16string got = BBCodesToHtml(text);
-  const std::u16string want = BBCodesToHtmlModel(text);
-  ASSERT_EQ(Printable(got), Printable(want)) << "input: " << Printable(text);
-}
+void ExpectSameAsModel(std::u16string_view text) { ExpectEqualsModel(BBCodesToHtml, BBCodesToHtmlModel, text); }
+
+// The forms cut by one of the forms themselves.
+std::vector<std::u16string> Pieces() { return FormPieces(BBCodesToHtmlForms(), {u"[b]"}); }
 
 TEST(BBCodesToHtml, MatchesModelOnGeneratedTexts) {
+  const std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
   std::mt19937 rng(20240613);
   for (int i = 0; i < 40000; ++i) {
-    ExpectSameAsModel(RandomText(rng, Fragments(), 24));
+    ExpectSameAsModel(RandomText(rng, fragments, 24));
     if (HasFatalFailure()) return;
   }
   // Longer texts, where many openers, brackets and closing codes interleave.
   for (int i = 0; i < 2000; ++i) {
-    ExpectSameAsModel(RandomText(rng, Fragments(), 300));
+    ExpectSameAsModel(RandomText(rng, fragments, 300));
     if (HasFatalFailure()) return;
   }
 }
 
-// Every sequence of up to five pieces from the forms that interact in passes 7 and 8.
+TEST(BBCodesToHtml, EqualsTheModelOnEveryPrefixAndCutOfItsForms) {
+  ExpectEqualsModelOnFormPieces(BBCodesToHtml, BBCodesToHtmlModel, Pieces());
+}
+
+// Every sequence of up to five pieces from the forms that interact in the colour and link codes.
 TEST(BBCodesToHtml, MatchesModelOnAllShortCombinations) {
   const std::u16string pieces[] = {u"[color=", u"[/color]", u"[url=", u"[/url]", u"]",
                                    u"x",       u"[/color",  u"[b]"};
@@ -180,27 +173,10 @@ TEST(BBCodesToHtml, MatchesModelOnAllShortCombinations) {
   }
 }
 
-TEST(BBCodesToHtml, LeavesItsInputAlone) {
-  std::mt19937 rng(7);
-  for (int i = 0; i < 2000; ++i) {
-    const std::u16string text = RandomText(rng, Fragments(), 24);
-    const std::u16string copy = text;
-    BBCodesToHtml(text);
-    ASSERT_EQ(text, copy);
-  }
-}
-
 TEST(BBCodesToHtml, TextWithoutOpeningBracketComesBackEqual) {
-  std::mt19937 rng(11);
   const std::vector<std::u16string> fragments = {u"]",  u"=",    u"b]",   u"/color]", u"url=x]",
                                                  u"<b>", u"&lt;", u"word", U("日本"), U("\U0001F600")};
-  for (int i = 0; i < 5000; ++i) {
-    std::u16string text = RandomText(rng, fragments, 30);
-    for (char16_t& c : text) {
-      if (c == u'[') c = u'(';
-    }
-    ASSERT_EQ(Printable(BBCodesToHtml(text)), Printable(text));
-  }
+  ExpectComesBackEqual(BBCodesToHtml, fragments, u"[", 11, 5000, 30, u'(');
 }
 
 // Inputs on which restarted searches would be quadratic; the sweep must stay linear. The large

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,32 +40,27 @@ TEST(EncodeHtml, Table) {
       {"a\r\nb<\r\n", "a\r\nb&lt;\r\n"},
       {"\xC3\xBC<\xE6\x97\xA5>\xF0\x9F\x98\x80", "\xC3\xBC&lt;\xE6\x97\xA5&gt;\xF0\x9F\x98\x80"},
   };
-  for (const Case& c : cases) {
-    const std::u16string input = U(c.input);
-    const std::u16string expected = U(c.expected);
-    EXPECT_EQ(Printable(EncodeHtml(input)), Printable(expected)) << "input: " << Printable(input);
-    EXPECT_EQ(Printable(EncodeHtmlModel(input)), Printable(expected)) << "model, input: " << Printable(input);
-  }
+  ExpectTable(cases, EncodeHtml, EncodeHtmlModel);
 }
+
+std::vector<std::u16string> Pieces() { return FormPieces(EncodeHtmlForms(), {u"<b>"}); }
 
 TEST(EncodeHtml, EqualsTheModelOnGeneratedTexts) {
   const std::vector<std::u16string> fragments = FragmentsOf({"<", ">", "<b>", "</b>", "<br>", "&lt;", "&gt;", "&amp;", "&", "lt;",
                           "[b]", "[/b]", "word", " ", "\r\n", "\xC3\xBC", "\xF0\x9F\x98\x80",
                           "\"", "'"});
-  ExpectEqualsModelOnGeneratedTexts(EncodeHtml, EncodeHtmlModel, fragments, 20240612, 20000, 15000, 12, 60);
+  ExpectEqualsModelOnGeneratedTexts(EncodeHtml, EncodeHtmlModel, WithPieces(fragments, Pieces()), 20240612, 20000,
+                                    15000, 12, 60);
+}
+
+TEST(EncodeHtml, EqualsTheModelOnEveryPrefixAndCutOfItsForms) {
+  ExpectEqualsModelOnFormPieces(EncodeHtml, EncodeHtmlModel, Pieces());
 }
 
 TEST(EncodeHtml, TextWithoutAngleBracketsComesBackEqual) {
   const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", "&", "&lt;", "&amp;", ";", "[b]", "\r\n", "\xC3\xBC",
                           "\xF0\x9F\x98\x80", "\"", "'"});
-  std::mt19937 rng(11);
-  for (int i = 0; i < 2000; ++i) {
-    std::u16string input = RandomText(rng, fragments, 30);
-    for (char16_t& c : input) {
-      if (c == u'<' || c == u'>') c = u'x';  // RandomText puts single units in now and then
-    }
-    ASSERT_EQ(Printable(EncodeHtml(input)), Printable(input));
-  }
+  ExpectComesBackEqual(EncodeHtml, fragments, u"<>", 11, 2000, 30);
 }
 
 // A million signs: a search that restarts at the beginning would take minutes.

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "html_to_bbcodes_model.h"
-#include "remove_html.h"
 #include "model_comparison.h"
+#include "remove_html.h"
+#include "remove_html_model.h"
 #include "text_gen.h"
 
 namespace {
@@ -20,18 +21,6 @@ struct Case {
   const char* expected;
 };
 
-void ExpectBoth(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c) {
-    const std::u16string input = U(c->input);
-    const std::u16string expected = U(c->expected);
-    EXPECT_EQ(Printable(HtmlToBBCodes(input)), Printable(expected)) << "input: " << Printable(input);
-    EXPECT_EQ(Printable(HtmlToBBCodesModel(input)), Printable(expected))
-        << "model, input: " << Printable(input);
-  }
-}
-
-// Each row holds for the production code and for the model alike, so a wrong model cannot hide
-// a wrong conversion.
 TEST(HtmlToBBCodes, BoldItalicUnderline) {
   const Case cases[] = {
       {"", ""},
@@ -56,7 +45,7 @@ TEST(HtmlToBBCodes, BoldItalicUnderline) {
       {"<b>1<b>2</b>3</B>4</b>", "[b]1[b]2[/b]3[/b]4</b>"},
       {"</b><B></B>", "</b>[b][/b]"},
   };
-  ExpectBoth(std::begin(cases), std::end(cases));
+  ExpectTable(cases, HtmlToBBCodes, HtmlToBBCodesModel);
 }
 
 TEST(HtmlToBBCodes, Links) {
@@ -121,7 +110,7 @@ TEST(HtmlToBBCodes, Links) {
       {"<a href=\"a\" <a href='b' x", "[url=a\" [url=b' x"},
       {"x<a hre", "x<a hre"},
   };
-  ExpectBoth(std::begin(cases), std::end(cases));
+  ExpectTable(cases, HtmlToBBCodes, HtmlToBBCodesModel);
 }
 
 TEST(HtmlToBBCodes, Colours) {
@@ -158,7 +147,8 @@ TEST(HtmlToBBCodes, Colours) {
       {"<font color=red>x</FONT\t>y", "[color=red]x[/color]y"},
       {"<font color=red>x</fonts>", "[color=red]x</fonts>[/color]"},
       {"<font color=\"f\">x</font", "[color=f]x</font[/color]"},
-      // Pass 8: upper-case openers first, each taking the first ">" and closing tag still free.
+      // Unquoted colours: upper-case openers first, each taking the first ">" and closing tag still
+      // free.
       {"<FONT COLOR=red>a<font color=blue>b</font>c</FONT>", "[color=red]a[color=blue]b[/color]c[/color]"},
       {"<font color=red>a<FONT COLOR=blue>b</font>c</FONT>", "[color=red]a[color=blue]b[/color]c[/color]"},
       {"<font color=red <font color=blue>x</font>", "[color=red [color=blue]x[/color]"},
@@ -175,7 +165,7 @@ TEST(HtmlToBBCodes, Colours) {
       {"<font color=", "[color="},
       {"<FONT COLOR=\"", "[color="},
   };
-  ExpectBoth(std::begin(cases), std::end(cases));
+  ExpectTable(cases, HtmlToBBCodes, HtmlToBBCodesModel);
 }
 
 TEST(HtmlToBBCodes, FormatsCombineAndTheRestPassesThrough) {
@@ -189,7 +179,7 @@ TEST(HtmlToBBCodes, FormatsCombineAndTheRestPassesThrough) {
       {"\xC3\xBC<b>\xE6\x97\xA5</b><a href=\"\xF0\x9F\x98\x80\">\xC3\xA9</a>",
        "\xC3\xBC[b]\xE6\x97\xA5[/b][url=\xF0\x9F\x98\x80]\xC3\xA9[/url]"},
   };
-  ExpectBoth(std::begin(cases), std::end(cases));
+  ExpectTable(cases, HtmlToBBCodes, HtmlToBBCodesModel);
 }
 
 // A form that one pass cuts through, or removes with the tag around it, is no longer there for
@@ -209,7 +199,7 @@ TEST(HtmlToBBCodes, FormsLeftForLaterPasses) {
       {"<font color=\"a\">x<a href=y>z</font></a>", "[color=a]x[url=y]z[/url][/color]"},
       {"<b><a href=\"h\"></B><font color=r>t</a></font>", "[b][url=h][/b]t[/url]</font>"},
   };
-  ExpectBoth(std::begin(cases), std::end(cases));
+  ExpectTable(cases, HtmlToBBCodes, HtmlToBBCodesModel);
 }
 
 // HTML removal runs on the result; the codes pass through it and the entities are decoded then.
@@ -220,10 +210,9 @@ TEST(HtmlToBBCodes, FollowedByHtmlRemoval) {
       {"<span>s</span><b>t</b>", "s[b]t[/b]"},
       {"<a href=\"a\">1 < 2</a>", "[url=a]1 < 2[/url]"},
   };
-  for (const Case& c : cases) {
-    const std::u16string input = U(c.input);
-    EXPECT_EQ(Printable(RemoveHtml(HtmlToBBCodes(input))), Printable(U(c.expected))) << "input: " << Printable(input);
-  }
+  ExpectTable(
+      cases, [](std::u16string_view text) { return RemoveHtml(HtmlToBBCodes(text)); },
+      [](std::u16string_view text) { return RemoveHtmlModel(HtmlToBBCodesModel(text)); });
 }
 
 // A view that ends in the middle of a form must not be read past its end, even when the
@@ -259,9 +248,16 @@ std::vector<std::u16string> Fragments() {
   return out;
 }
 
+// The forms cut by one of the forms themselves.
+std::vector<std::u16string> Pieces() { return FormPieces(HtmlToBBCodesForms(), {u"<b>"}); }
+
 TEST(HtmlToBBCodes, EqualsTheModelOnGeneratedTexts) {
-  const std::vector<std::u16string> fragments = Fragments();
+  const std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
   ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20240612, 40000, 30000, 12, 50);
+}
+
+TEST(HtmlToBBCodes, EqualsTheModelOnEveryPrefixAndCutOfItsForms) {
+  ExpectEqualsModelOnFormPieces(HtmlToBBCodes, HtmlToBBCodesModel, Pieces());
 }
 
 // A text is first looked through for any "<", thirty-two units per step: a form anywhere in a
@@ -273,7 +269,7 @@ TEST(HtmlToBBCodes, AFormAtAnyOffsetIsFound) {
       input.replace(at, 3, u"<b>");
       std::u16string expected(length, u'x');
       expected.replace(at, 3, u"[b]");
-      ASSERT_EQ(Printable(expected + u"[/b]"), Printable(HtmlToBBCodes(input))) << "at " << at;
+      ASSERT_EQ(Printable(expected + u"[/b]"), Printable(HtmlToBBCodes(ExactText(input)))) << "at " << at;
     }
   }
 }
@@ -284,16 +280,17 @@ TEST(HtmlToBBCodes, AFormAtAnyDistanceAfterAnotherTagIsFound) {
   for (std::size_t gap = 0; gap < 20; ++gap) {
     const std::u16string piece = u"<p>" + std::u16string(gap, u'y') + u"<i>z";
     const std::u16string input = Repeat(piece, 5);
-    ASSERT_EQ(Printable(HtmlToBBCodes(input)), Printable(HtmlToBBCodesModel(input))) << "gap " << gap;
+    ASSERT_EQ(Printable(HtmlToBBCodes(ExactText(input))), Printable(HtmlToBBCodesModel(input))) << "gap " << gap;
   }
 }
 
-// Pass 8 marks units in words of 64: its rewrites must land right wherever they fall in them.
+// The unquoted colours are marked unit by unit in words of 64: their rewrites must land right
+// wherever they fall in them.
 TEST(HtmlToBBCodes, UnquotedColoursAtEveryOffsetEqualTheModel) {
   for (std::size_t pad = 0; pad < 140; ++pad) {
     const std::u16string input = std::u16string(pad, u'x') + u"<font color=red>a<FONT COLOR=b>c</font>d" +
                                  std::u16string(pad % 67, u'y') + u"</FONT >e<font color=g>";
-    ASSERT_EQ(Printable(HtmlToBBCodes(input)), Printable(HtmlToBBCodesModel(input))) << "pad " << pad;
+    ASSERT_EQ(Printable(HtmlToBBCodes(ExactText(input))), Printable(HtmlToBBCodesModel(input))) << "pad " << pad;
   }
 }
 
@@ -301,14 +298,7 @@ TEST(HtmlToBBCodes, UnquotedColoursAtEveryOffsetEqualTheModel) {
 TEST(HtmlToBBCodes, TextWithoutLessThanComesBackEqual) {
   const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", ">", "a href=\"x\"", "font color=red", "/b>", "/a>", "[b]",
                           "[url=x]", "\r\n", "&amp;", "\xC3\xBC", "\xF0\x9F\x98\x80", "\"", "'"});
-  std::mt19937 rng(11);
-  for (int i = 0; i < 2000; ++i) {
-    std::u16string input = RandomText(rng, fragments, 30);
-    for (char16_t& c : input) {
-      if (c == u'<') c = u'x';  // RandomText puts single units in now and then
-    }
-    ASSERT_EQ(Printable(HtmlToBBCodes(input)), Printable(input));
-  }
+  ExpectComesBackEqual(HtmlToBBCodes, fragments, u"<", 11, 2000, 30);
 }
 
 TEST(RemoveTagsInRange, Table) {
@@ -361,7 +351,7 @@ TEST(RemoveTagsInRange, EqualsTheModelOnGeneratedRanges) {
     std::size_t start = at(rng), end = at(rng);
     if (start > end) std::swap(start, end);
     std::u16string out;
-    const std::size_t result = RemoveTagsInRange(text, start, end, out);
+    const std::size_t result = RemoveTagsInRange(ExactText(text), start, end, out);
     std::u16string inPlace = text;
     const std::size_t modelEnd = RemoveTagsInRangeModel(inPlace, start, end);
     ASSERT_EQ(result, modelEnd) << "text: " << Printable(text) << " " << start << " " << end;
@@ -425,7 +415,7 @@ TEST(HtmlToBBCodes, HostileInputsAgreeWithTheModelAndFinish) {
       ASSERT_EQ(Printable(c.expected(k)), Printable(HtmlToBBCodesModel(small))) << "input: " << Printable(small);
     }
     const std::u16string small = c.input(60);
-    ASSERT_EQ(Printable(HtmlToBBCodes(small)), Printable(HtmlToBBCodesModel(small))) << "input: " << Printable(small);
+    ASSERT_EQ(Printable(HtmlToBBCodes(ExactText(small))), Printable(HtmlToBBCodesModel(small))) << "input: " << Printable(small);
   }
   for (const Case& c : cases) {
     constexpr std::size_t k = std::size_t{1} << 16;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "remove_html_model.h"
 #include "model_comparison.h"
+#include "remove_html_model.h"
 #include "text_gen.h"
 
 namespace {
@@ -18,8 +17,6 @@ struct Case {
   const char* expected;
 };
 
-// Each row holds for the production code and for the model alike, so a wrong model cannot hide
-// a wrong conversion.
 TEST(RemoveHtml, Table) {
   const Case cases[] = {
       {"", ""},
@@ -103,12 +100,7 @@ TEST(RemoveHtml, Table) {
        "\xC3\xBC\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80 \"\xC3\xA9\""},
       {"<b>Hi</b> &amp; bye<br>", "Hi & bye\r\n"},
   };
-  for (const Case& c : cases) {
-    const std::u16string input = U(c.input);
-    const std::u16string expected = U(c.expected);
-    EXPECT_EQ(Printable(RemoveHtml(input)), Printable(expected)) << "input: " << Printable(input);
-    EXPECT_EQ(Printable(RemoveHtmlModel(input)), Printable(expected)) << "model, input: " << Printable(input);
-  }
+  ExpectTable(cases, RemoveHtml, RemoveHtmlModel);
 }
 
 // A view that ends in the middle of a form must not be read past its end, even when the
@@ -141,23 +133,24 @@ std::vector<std::u16string> Fragments() {
   return out;
 }
 
+// The forms cut by an ordinary tag, which tag removal takes out so that the form closes again
+// ("&quo<b>t;" is "&quot;" once the tag is gone), and by a line tag, which leaves a line end.
+std::vector<std::u16string> Pieces() { return FormPieces(RemoveHtmlForms(), {u"<b>", u"<br>"}); }
+
 TEST(RemoveHtml, EqualsTheModelOnGeneratedTexts) {
-  const std::vector<std::u16string> fragments = Fragments();
+  const std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
   ExpectEqualsModelOnGeneratedTexts(RemoveHtml, RemoveHtmlModel, fragments, 20240611, 30000, 20000, 12, 60);
+}
+
+TEST(RemoveHtml, EqualsTheModelOnEveryPrefixAndCutOfItsForms) {
+  ExpectEqualsModelOnFormPieces(RemoveHtml, RemoveHtmlModel, Pieces());
 }
 
 // Without "<" and "&" there is nothing to replace, remove or decode.
 TEST(RemoveHtml, TextWithoutMarkupComesBackEqual) {
   const std::vector<std::u16string> fragments = FragmentsOf({"word", " ", ">", ";", "amp;", "lt;", "P", "br", "[b]", "[/b]", "\r\n",
                           "\xC3\xBC", "\xF0\x9F\x98\x80", "/", "\"", "'"});
-  std::mt19937 rng(7);
-  for (int i = 0; i < 2000; ++i) {
-    std::u16string input = RandomText(rng, fragments, 30);
-    for (char16_t& c : input) {
-      if (c == u'<' || c == u'&') c = u'x';  // RandomText puts single units in now and then
-    }
-    ASSERT_EQ(Printable(RemoveHtml(input)), Printable(input));
-  }
+  ExpectComesBackEqual(RemoveHtml, fragments, u"<&", 7, 2000, 30);
 }
 
 // Hostile inputs of a million units: a search that restarts at the beginning would take minutes.

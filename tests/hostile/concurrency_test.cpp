@@ -45,12 +45,11 @@ std::vector<Settings> Mixes() {
 
 std::string Show(const std::optional<std::string>& bytes) { return bytes ? Hex(*bytes, 0, 64) : "(unfiltered)"; }
 
-TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
+class ConcurrencyTest : public HostileTest {};
+
+TEST_F(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
   if (!optionstest::HaveDisplay()) GTEST_SKIP() << "the options page needs a display (DISPLAY is not set)";
   Host& host = Host::Get();
-  host.Reset();
-  host.codePage = 1252;
-  host.StoreSettings(kA);
   // An encrypted and a plain contact of each account.
   enum AccountKind { kChecked, kUnchecked, kToggled };
   const char* const accountNames[] = {"ICQ", "IRC", "JABBER"};
@@ -60,17 +59,18 @@ TEST(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
     AccountKind account;
   };
   std::vector<Contact> contacts;
-  for (AccountKind kind : {kChecked, kUnchecked, kToggled}) {
-    host.AddAccount(accountNames[kind], u"account", kind, true, false);
-    for (bool otr : {true, false}) {
-      const HANDLE contact = host.AddContact(false);
-      if (otr) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, 1);
-      host.SetContactAccount(contact, accountNames[kind]);
-      contacts.push_back({contact, otr, kind});
+  ASSERT_NO_FATAL_FAILURE(Restart(kA, 1252, 0, "", [&] {
+    for (AccountKind kind : {kChecked, kUnchecked, kToggled}) {
+      host.AddAccount(accountNames[kind], u"account", kind, true, false);
+      for (bool otr : {true, false}) {
+        const HANDLE contact = host.AddContact(false);
+        if (otr) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, 1);
+        host.SetContactAccount(contact, accountNames[kind]);
+        contacts.push_back({contact, otr, kind});
+      }
     }
-  }
-  host.SetPluginSetting("Account/IRC", 0);
-  ASSERT_TRUE(host.LoadPlugin());
+    host.SetPluginSetting("Account/IRC", 0);
+  }));
   // The toggled account as the host reports it changed; a record of the test's own, so that the
   // senders need not read the host's array while the main thread reallocates it.
   static char toggledModule[] = "JABBER";

@@ -20,16 +20,11 @@ struct FaultCounts {
 class FaultsTest : public HostileTest {
  protected:
 
-  // prepare, when given, runs on the fresh host before the plugin starts (accounts, say).
+  // prepare, when given, runs on the fresh host before the plugin starts (accounts, say). The
+  // contact of the messages is the one the fixture adds, after any that prepare added.
   void Start(const Settings& settings, unsigned langCodePage, const std::function<void()>& prepare = nullptr) {
-    Host& host = Host::Get();
-    if (host.Loaded()) host.UnloadPlugin();
-    host.Reset();
-    host.codePage = langCodePage;
-    if (prepare) prepare();
-    Host::Get().StoreSettings(settings);
-    contact_ = host.AddContact(false);
-    ASSERT_TRUE(host.LoadPlugin(ProgramDir() + "velsum_faults.dll"));
+    ASSERT_NO_FATAL_FAILURE(Restart(settings, langCodePage, 1, ProgramDir() + "velsum_faults.dll", prepare));
+    contact_ = Host::Get().Contacts().back();
     HMODULE dll = GetModuleHandleA("velsum_faults.dll");
     ASSERT_NE(dll, nullptr);
     arm_ = reinterpret_cast<void (*)(long, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsArm")));
@@ -63,9 +58,9 @@ class FaultsTest : public HostileTest {
     return counts;
   }
 
-  HANDLE contact_ = nullptr;
   Settings settings_;
   unsigned langCodePage_ = 1252;
+  HANDLE contact_ = nullptr;
   void (*arm_)(long, int) = nullptr;
   void (*stats_)(long*, long*, long*) = nullptr;
 };
@@ -142,7 +137,7 @@ TEST_F(FaultsTest, ManyMessagesLeaveNothingAllocated) {
   const long before = Counts().live;
   for (int round = 0; round < 50; ++round)
     for (const Message& m : Messages()) {
-      const Delivery outcome = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
+      const Delivery outcome = Deliver(m.service, Contact(), m.flags, m.bytes, Placement::Guarded);
       ASSERT_EQ(outcome.chainCalls, 1);
       Host::Get().ClearLog();
     }

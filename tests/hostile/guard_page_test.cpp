@@ -90,26 +90,19 @@ class GuardPageTest : public HostileTest {
   // Loads the plugin with these settings; the language pack's code page is the system one, so
   // that a double-byte system code page reaches the ANSI part of every pair as well.
   void Start(const Settings& settings) {
-    Host& host = Host::Get();
-    if (host.Loaded()) host.UnloadPlugin();
-    host.Reset();
-    host.codePage = GetACP();
-    Host::Get().StoreSettings(settings);
-    contact_ = host.AddContact(false);
-    ASSERT_TRUE(host.LoadPlugin());
+    ASSERT_NO_FATAL_FAILURE(Restart(settings, GetACP()));
     settings_ = settings;
   }
 
   // One message through the service, checked against the reference filter.
   void Check(Service service, DWORD flags, const std::string& bytes) {
     SCOPED_TRACE(testing::Message() << ServiceName(service) << ", flags " << flags << ", message " << Hex(bytes, 0, 96));
-    const Delivery outcome = Deliver(service, contact_, flags, bytes, Placement::Guarded);
+    const Delivery outcome = Deliver(service, Contact(), flags, bytes, Placement::Guarded);
     ExpectDelivered(outcome, bytes, ReferenceFilter(service, flags, bytes, settings_, GetACP()));
     EXPECT_EQ(outcome.call.flags, EffectiveFlags(service, flags));
     Host::Get().ClearLog();
   }
 
-  HANDLE contact_ = nullptr;
   Settings settings_;
 };
 

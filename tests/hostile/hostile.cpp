@@ -56,10 +56,7 @@ LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
 }
 
 void ExpectDelivered(const Delivery& delivery, const std::string& input, const std::optional<std::string>& expected) {
-  EXPECT_EQ(delivery.chainCalls, 1);
-  EXPECT_EQ(delivery.result, Host::Get().chainResult);
-  EXPECT_TRUE(delivery.pointerRestored);
-  EXPECT_TRUE(delivery.entryUnchanged);
+  testhost::ExpectSoundDelivery(delivery);
   if (expected) {
     EXPECT_FALSE(delivery.chainSawEntry) << "a message in scope travels in a new text";
     EXPECT_PRED_FORMAT2(SameBytes, delivery.call.bytes, *expected);

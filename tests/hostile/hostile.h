@@ -1,8 +1,8 @@
-// What the hostile-input tests share: a fixture with a fresh host, the checks that every
-// delivered message must pass, and (in hostile.cpp, for the whole program) crash handlers that
-// end the program at once with a message that names an access violation in a guard page. The
-// messages go through testhost::Deliver with their text and event record in guarded memory and
-// are compared with the reference filter chain (testhost/reference.h).
+// What the hostile-input tests share: the fixture of every test of the loaded plugin, the checks
+// that every delivered message must pass, and (in hostile.cpp, for the whole program) crash
+// handlers that end the program at once with a message that names an access violation in a guard
+// page. The messages go through testhost::Deliver with their text and event record in guarded
+// memory and are compared with the reference filter chain (testhost/reference.h).
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,7 @@
 
 #include "fake_host.h"
 #include "messages.h"
+#include "plugin_fixture.h"
 #include "reference.h"
 
 namespace hostile {
@@ -29,17 +30,12 @@ using testhost::ServiceName;
 using testhost::Settings;
 
 // A fresh host for every test, and the plugin unloaded afterwards.
-class HostileTest : public ::testing::Test {
- protected:
-  void SetUp() override { testhost::Host::Get().Reset(); }
-  void TearDown() override {
-    if (testhost::Host::Get().Loaded()) testhost::Host::Get().UnloadPlugin();
-  }
-};
+using HostileTest = testhost::PluginTest;
 
-// Everything that must hold for every message: the chain was called once and its result
-// returned, the record holds the entry text again and the entry text is unchanged. expected is
-// what the chain must have seen; nullopt means the message goes on unfiltered.
+// Everything that must hold for every message (ExpectSoundDelivery: the chain was called once and
+// its result returned, the record holds the entry text again and the entry text is unchanged),
+// and the text the chain saw: expected, or the message as it came when expected is nullopt (it
+// goes on unfiltered).
 void ExpectDelivered(const Delivery& delivery, const std::string& input, const std::optional<std::string>& expected);
 
 // Byte strings compared, with the first difference shown in hex on failure.

@@ -12,12 +12,6 @@ using testhost::Host;
 
 class SettingsTest : public HostileTest {
  protected:
-  void Load() {
-    Host& host = Host::Get();
-    host.SetPluginSetting("FilterOrderFix", 2);
-    contact_ = host.AddContact(false);
-    ASSERT_TRUE(host.LoadPlugin());
-  }
   // The page's check boxes when it opens, then Apply without touching them. The page is closed
   // again before the plugin is unloaded.
   Settings OpenAndApply() {
@@ -42,7 +36,6 @@ class SettingsTest : public HostileTest {
     EXPECT_EQ(Stored("ApplyTo").type, kValueDword);
     EXPECT_EQ(Stored("ApplyTo").number, s.applyTo);
   }
-  HANDLE contact_ = nullptr;
 };
 
 TEST_F(SettingsTest, FlagStoredAsFiveReadsAsOneAndIsWrittenBackAsOne) {
@@ -50,12 +43,12 @@ TEST_F(SettingsTest, FlagStoredAsFiveReadsAsOneAndIsWrittenBackAsOne) {
   Host& host = Host::Get();
   for (const char* flag : {"FilterIn", "FilterOut", "BBCodes", "HTML"}) host.SetPluginSetting(flag, 5);
   host.SetPluginSetting("ApplyTo", 1);
-  Load();
+  Start();
   const Settings on{true, true, true, true, 1};
   // The filters take the flags as on: both conversions of each direction run.
   for (Service service : {Service::Recv, Service::Send}) {
     const std::string message = testhost::Utf8Message(u"<b>x</b> [i]y[/i]");
-    ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message, Placement::Guarded), message,
+    ExpectDelivered(Deliver(service, Contact(), kFlagUtf8, message, Placement::Guarded), message,
                     ReferenceFilter(service, kFlagUtf8, message, on, 1252));
   }
   EXPECT_TRUE(OpenAndApply() == on) << "the page shows every flag checked";
@@ -83,7 +76,7 @@ TEST_F(SettingsTest, EachAbsentSettingTakesItsDefault) {
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
     for (auto [name, value] : c.stored) host.SetPluginSetting(name, value);
-    Load();
+    Start();
     const Settings shown = OpenAndApply();
     EXPECT_TRUE(shown == c.shown) << "page shows FilterIn " << shown.filterIn << " FilterOut " << shown.filterOut
                                   << " BBCodes " << shown.bbCodes << " HTML " << shown.html << " ApplyTo " << shown.applyTo;
@@ -105,16 +98,16 @@ TEST_F(SettingsTest, OtrEncryptedIsJudgedByItsFirstByteWhateverItsType) {
   };
   Host& host = Host::Get();
   Host::Get().StoreSettings({true, true, false, false, 2});
-  Load();
+  Start();
   const std::string message = testhost::Utf8Message(u"<b>x</b>");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.SetSetting(contact_, "OTR", "Encrypted", c.type, c.value);
+    host.SetSetting(Contact(), "OTR", "Encrypted", c.type, c.value);
     for (Service service : {Service::Recv, Service::Send, Service::SendW}) {
       const std::optional<std::string> expected =
           ReferenceFilter(service, kFlagUtf8, message, {true, true, false, false, 2}, 1252, c.encrypted);
       EXPECT_EQ(expected.has_value(), c.encrypted);
-      ExpectDelivered(Deliver(service, contact_, kFlagUtf8, message, Placement::Guarded), message, expected);
+      ExpectDelivered(Deliver(service, Contact(), kFlagUtf8, message, Placement::Guarded), message, expected);
     }
   }
 }

@@ -3,6 +3,7 @@
 // its neighbours (checked with the literal models on three pieces), so the expected result is
 // that piece's result repeated; the literal models themselves are too slow for such texts.
 #include "hostile.h"
+#include "text_support.h"
 
 namespace hostile {
 namespace {
@@ -10,20 +11,6 @@ namespace {
 using testhost::Host;
 
 constexpr std::size_t kSize = 16u << 20;
-
-std::string Repeat(const std::string& piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-std::u16string Repeat(const std::u16string& piece, std::size_t times) {
-  std::u16string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
 
 // The message of a layout made from a wide text; ANSI parts in the system code page, which is
 // also the language pack's here.
@@ -43,14 +30,13 @@ Parts PartsOf(DWORD flags, const std::string& message) {
   return {std::string(message.c_str()), {}};
 }
 
-TEST(SizeTest, SixteenMebibyteMessagesInEachDirectionAndLayout) {
+class SizeTest : public HostileTest {};
+
+TEST_F(SizeTest, SixteenMebibyteMessagesInEachDirectionAndLayout) {
   Host& host = Host::Get();
-  host.Reset();
-  host.codePage = GetACP();
   const Settings settings{true, true, true, true, 1};
-  Host::Get().StoreSettings(settings);
-  HANDLE contact = host.AddContact(false);
-  ASSERT_TRUE(host.LoadPlugin());
+  ASSERT_NO_FATAL_FAILURE(Restart(settings, GetACP()));
+  const HANDLE contact = Contact();
 
   const std::u16string incoming =
       u"<b>bold</b> <i>it</i> <a href=\"h.html\">l<u>n</u>k</a> <font color=red>r</font> &amp;&lt;&gt; \u00fc<p>";

@@ -12,16 +12,6 @@ namespace {
 const char* const kRecv = ServiceName(Service::Recv);
 const char* const kSend = ServiceName(Service::Send);
 
-// Every delivery must reach the chain once, with the filter's wParam and the chain's result
-// returned, the entry text untouched and its pointer back in the record.
-void ExpectSoundDelivery(const Delivery& d) {
-  EXPECT_EQ(d.chainCalls, 1);
-  EXPECT_EQ(d.result, Host::Get().chainResult);
-  EXPECT_EQ(d.call.wParam, 0x77u);
-  EXPECT_TRUE(d.pointerRestored);
-  EXPECT_TRUE(d.entryUnchanged);
-}
-
 class ReceiveTest : public PluginTest {};
 class SendTest : public PluginTest {};
 
@@ -326,13 +316,8 @@ TEST_F(PluginTest, EveryLayoutAndCodePageAgreesWithTheReference) {
   const Settings basic{true, true, false, false, 1}, formatting{true, true, true, true, 1};
   for (unsigned languagePack : {1252u, 932u}) {
     for (const Settings& settings : {basic, formatting}) {
-      Host& host = Host::Get();
-      if (host.Loaded()) host.UnloadPlugin();
-      host.Reset();
-      host.codePage = languagePack;
-      host.StoreSettings(settings);
-      const HANDLE contact = host.AddContact(false);
-      ASSERT_TRUE(host.LoadPlugin());
+      ASSERT_NO_FATAL_FAILURE(Restart(settings, languagePack));
+      const HANDLE contact = Contact();
       for (Service service : {Service::Recv, Service::Send, Service::SendW}) {
         const unsigned reads = service == Service::Recv ? GetACP() : languagePack;
         const unsigned other = reads == 932 ? 1252 : 932;
@@ -358,7 +343,7 @@ TEST_F(PluginTest, EveryLayoutAndCodePageAgreesWithTheReference) {
           }
         }
       }
-      host.ClearLog();
+      Host::Get().ClearLog();
     }
   }
 }

@@ -45,9 +45,7 @@ TEST_F(FormattingTest, IncomingFormattingSurvivesAsBBCodes) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << layout.name << ": " << Utf8(c.input));
       Delivery d = Deliver(Service::Recv, Contact(), layout.flags, InLayout(layout.flags, c.input));
-      EXPECT_EQ(d.chainCalls, 1);
-      EXPECT_TRUE(d.pointerRestored);
-      EXPECT_TRUE(d.entryUnchanged);
+      ExpectSoundDelivery(d);
       EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
     }
   }
@@ -104,9 +102,7 @@ TEST_F(FormattingTest, OutgoingBBCodesLeaveAsHtml) {
       for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << ServiceName(service) << ", " << layout.name << ": " << Utf8(c.input));
         Delivery d = Deliver(service, Contact(), layout.flags, InLayout(layout.flags, c.input));
-        EXPECT_EQ(d.chainCalls, 1);
-        EXPECT_TRUE(d.pointerRestored);
-        EXPECT_TRUE(d.entryUnchanged);
+        ExpectSoundDelivery(d);
         EXPECT_EQ(Hex(d.call.bytes), Hex(InLayout(layout.flags, c.expected)));
       }
     }
@@ -175,9 +171,7 @@ TEST_F(PluginTest, PlainAnsiKeepsItsCharactersWhenTheCodePagesDiffer) {
     Start(c.settings);
     const std::string input = c.input + '\0';
     Delivery d = Deliver(c.receive ? Service::Recv : Service::Send, Contact(), 0, input);
-    EXPECT_EQ(d.chainCalls, 1);
-    EXPECT_TRUE(d.pointerRestored);
-    EXPECT_TRUE(d.entryUnchanged);
+    ExpectSoundDelivery(d);
     EXPECT_EQ(Hex(d.call.bytes), Hex(c.expected + '\0'));
     Host::Get().UnloadPlugin();
   }

@@ -1,6 +1,7 @@
 #include "text_gen.h"
 
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 
 std::u16string U(std::string_view s) {
@@ -72,5 +73,42 @@ std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& 
     if (fragments.empty() || coin(rng) == 0) out.push_back(singles[single(rng)]);
     else out += fragments[pick(rng)];
   }
+  return out;
+}
+
+namespace {
+
+// Appends the text unless it is already there.
+void AddOnce(std::vector<std::u16string>& out, std::set<std::u16string>& seen, std::u16string text) {
+  if (seen.insert(text).second) out.push_back(std::move(text));
+}
+
+}  // namespace
+
+std::vector<std::u16string> PrefixesOf(const std::vector<std::u16string>& forms) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& form : forms) {
+    for (std::size_t n = 1; n <= form.size(); ++n) AddOnce(out, seen, form.substr(0, n));
+  }
+  return out;
+}
+
+std::vector<std::u16string> CutsOf(const std::vector<std::u16string>& forms, const std::vector<std::u16string>& tags) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& tag : tags) {
+    for (const std::u16string& form : forms) {
+      for (std::size_t at = 1; at < form.size(); ++at) AddOnce(out, seen, form.substr(0, at) + tag + form.substr(at));
+    }
+  }
+  return out;
+}
+
+std::vector<std::u16string> FormPieces(const std::vector<std::u16string>& forms, const std::vector<std::u16string>& tags) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (std::u16string& piece : PrefixesOf(forms)) AddOnce(out, seen, std::move(piece));
+  for (std::u16string& piece : CutsOf(forms, tags)) AddOnce(out, seen, std::move(piece));
   return out;
 }

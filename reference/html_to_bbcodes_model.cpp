@@ -2,6 +2,29 @@
 
 namespace {
 
+// A bold, italic or underline form: its opener and closing tag in both cases, and its codes.
+struct SimpleForm {
+  std::u16string_view openUpper, openLower, closeUpper, closeLower, codeOpen, codeClose;
+};
+constexpr SimpleForm kSimpleForms[] = {
+    {u"<B>", u"<b>", u"</B>", u"</b>", u"[b]", u"[/b]"},
+    {u"<I>", u"<i>", u"</I>", u"</i>", u"[i]", u"[/i]"},
+    {u"<U>", u"<u>", u"</U>", u"</u>", u"[u]", u"[/u]"},
+};
+
+// An opener and the closing form that ends what it opens (without its optional blanks and ">").
+struct PairForm {
+  std::u16string_view opener, closing;
+};
+// The link forms, upper case first.
+constexpr PairForm kLinkForms[] = {{u"<A HREF", u"</A"}, {u"<a href", u"</a"}};
+// The quoted colours, upper case first; the opener is the 13 characters ending in the quotation
+// mark.
+constexpr PairForm kQuotedColours[] = {{u"<FONT COLOR=\"", u"</FONT"}, {u"<font color=\"", u"</font"}};
+// The unquoted colours: all upper-case openers are rewritten before the lower-case ones, and each
+// takes the first closing tag still free, upper case before lower case.
+constexpr PairForm kUnquotedColours[] = {{u"<FONT COLOR=", u"</FONT"}, {u"<font color=", u"</font"}};
+
 using Text = std::u16string;
 constexpr std::size_t kNone = Text::npos;
 
@@ -20,27 +43,28 @@ std::size_t FindClosing(const Text& t, std::u16string_view form, std::size_t fro
   return kNone;
 }
 
-// Passes 1 to 3.
-void SimplePass(Text& t, std::u16string_view openUpper, std::u16string_view openLower,
-                std::u16string_view closeUpper, std::u16string_view closeLower,
-                std::u16string_view codeOpen, std::u16string_view codeClose) {
+// A bold, italic or underline form: the first opener (upper case first) becomes its code, and so
+// does the first closing tag anywhere in the text (upper case first); without one, the closing
+// code is appended.
+void SimpleForms(Text& t, const SimpleForm& f) {
   for (;;) {
-    std::size_t o = t.find(openUpper);
-    if (o == kNone) o = t.find(openLower);
+    std::size_t o = t.find(f.openUpper);
+    if (o == kNone) o = t.find(f.openLower);
     if (o == kNone) return;
-    t.replace(o, 3, codeOpen);
-    std::size_t c = t.find(closeUpper);
-    if (c == kNone) c = t.find(closeLower);
+    t.replace(o, 3, f.codeOpen);
+    std::size_t c = t.find(f.closeUpper);
+    if (c == kNone) c = t.find(f.closeLower);
     if (c != kNone) {
-      t.replace(c, 4, codeClose);
+      t.replace(c, 4, f.codeClose);
     } else {
-      t += codeClose;
+      t += f.codeClose;
     }
   }
 }
 
-// Passes 4 and 5.
-void LinkPass(Text& t, std::u16string_view opener, std::u16string_view closing) {
+// The link forms of one case.
+void LinkForms(Text& t, const PairForm& form) {
+  const std::u16string_view opener = form.opener, closing = form.closing;
   for (;;) {
     // 1. The first opener.
     const std::size_t o = t.find(opener);
@@ -103,8 +127,9 @@ void LinkPass(Text& t, std::u16string_view opener, std::u16string_view closing) 
   }
 }
 
-// Passes 6 and 7; opener is the 13 characters ending in the quotation mark.
-void QuotedColourPass(Text& t, std::u16string_view opener, std::u16string_view closing) {
+// The quoted colours of one case.
+void QuotedColours(Text& t, const PairForm& form) {
+  const std::u16string_view opener = form.opener, closing = form.closing;
   for (;;) {
     const std::size_t o = t.find(opener);
     if (o == kNone) return;
@@ -129,19 +154,21 @@ void QuotedColourPass(Text& t, std::u16string_view opener, std::u16string_view c
   }
 }
 
-// Pass 8.
-void UnquotedColourPass(Text& t) {
+// The unquoted colours, both cases.
+void UnquotedColours(Text& t) {
+  const PairForm& upper = kUnquotedColours[0];
+  const PairForm& lower = kUnquotedColours[1];
   for (;;) {
-    std::size_t o = t.find(u"<FONT COLOR=");
-    if (o == kNone) o = t.find(u"<font color=");
+    std::size_t o = t.find(upper.opener);
+    if (o == kNone) o = t.find(lower.opener);
     if (o == kNone) return;
     t.replace(o, 12, u"[color=");
     const std::size_t gt = t.find(u'>', o + 7);
     if (gt == kNone) continue;
     t[gt] = u']';
     std::size_t closeEnd = 0;
-    std::size_t c = FindClosing(t, u"</FONT", gt, &closeEnd);
-    if (c == kNone) c = FindClosing(t, u"</font", gt, &closeEnd);
+    std::size_t c = FindClosing(t, upper.closing, gt, &closeEnd);
+    if (c == kNone) c = FindClosing(t, lower.closing, gt, &closeEnd);
     if (c != kNone) {
       t.replace(c, closeEnd - c, u"[/color]");
     } else {
@@ -169,13 +196,24 @@ std::size_t RemoveTagsInRangeModel(std::u16string& text, std::size_t start, std:
 
 std::u16string HtmlToBBCodesModel(std::u16string_view text) {
   Text t(text);
-  SimplePass(t, u"<B>", u"<b>", u"</B>", u"</b>", u"[b]", u"[/b]");
-  SimplePass(t, u"<I>", u"<i>", u"</I>", u"</i>", u"[i]", u"[/i]");
-  SimplePass(t, u"<U>", u"<u>", u"</U>", u"</u>", u"[u]", u"[/u]");
-  LinkPass(t, u"<A HREF", u"</A");
-  LinkPass(t, u"<a href", u"</a");
-  QuotedColourPass(t, u"<FONT COLOR=\"", u"</FONT");
-  QuotedColourPass(t, u"<font color=\"", u"</font");
-  UnquotedColourPass(t);
+  for (const SimpleForm& f : kSimpleForms) SimpleForms(t, f);
+  for (const PairForm& f : kLinkForms) LinkForms(t, f);
+  for (const PairForm& f : kQuotedColours) QuotedColours(t, f);
+  UnquotedColours(t);
   return t;
+}
+
+const std::vector<std::u16string>& HtmlToBBCodesForms() {
+  static const std::vector<std::u16string> forms = [] {
+    std::vector<std::u16string> out;
+    for (const SimpleForm& f : kSimpleForms) {
+      for (std::u16string_view form : {f.openUpper, f.openLower, f.closeUpper, f.closeLower}) out.emplace_back(form);
+    }
+    for (const auto& list : {kLinkForms, kQuotedColours, kUnquotedColours}) {
+      for (std::size_t i = 0; i < 2; ++i) out.emplace_back(list[i].opener);
+      for (std::size_t i = 0; i < 2; ++i) out.emplace_back(list[i].closing);
+    }
+    return out;
+  }();
+  return forms;
 }

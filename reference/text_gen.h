@@ -1,0 +1,33 @@
+// Helpers shared by the conversion tests and the hostile tests: readable literals,
+// printable results, the pieces of texts made from the forms a conversion knows, and a seeded
+// generator of texts built from fragments (forms of the rules, their near-misses, plain text).
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// UTF-8 (as written in the test sources) to UTF-16. Invalid input is a bug in the test itself.
+std::u16string U(std::string_view utf8);
+
+// UTF-16 to UTF-8 for failure messages; unpaired surrogates are shown as \uXXXX.
+std::string Printable(std::u16string_view text);
+
+// Every prefix of every form, from its first unit to the whole form ("&", "&q", ... "&quot;"),
+// each once, in the order of the forms.
+std::vector<std::u16string> PrefixesOf(const std::vector<std::u16string>& forms);
+
+// Every form cut by a tag at each position inside it ("&quo" tag "t;"), for each of the tags,
+// each text once.
+std::vector<std::u16string> CutsOf(const std::vector<std::u16string>& forms, const std::vector<std::u16string>& tags);
+
+// What the generated texts of a comparison are made from: the prefixes of the forms, then their
+// cuts by the tags, each once.
+std::vector<std::u16string> FormPieces(const std::vector<std::u16string>& forms, const std::vector<std::u16string>& tags);
+
+// A text of up to maxPieces fragments, each chosen uniformly from the list; now and then a
+// single random code unit (ASCII, non-ASCII, a surrogate) is put between them.
+std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
+                          std::size_t maxPieces);
