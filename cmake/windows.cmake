@@ -15,9 +15,9 @@ target_link_libraries(velsum_filter PUBLIC velsum_convert velsum_settings velsum
 
 # The plugin frame with its resources: the shipped DLL and the fault-injecting test build both
 # link exactly these objects.
-add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/options.cpp res/velsum.rc)
+add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/options.cpp src/plugin/accounts_page.cpp res/velsum.rc)
 target_include_directories(velsum_plugin PUBLIC src/plugin)
-target_link_libraries(velsum_plugin PUBLIC velsum_filter)
+target_link_libraries(velsum_plugin PUBLIC velsum_filter comctl32)
 target_compile_definitions(velsum_plugin PRIVATE VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
 set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
 

@@ -120,6 +120,7 @@ void Host::Reset() {
   chainResult = 0x5A5A;
   chainAction = nullptr;
   quiet = false;
+  optionsPages.clear();
   lastOptionsPage.reset();
   lastUpdate.reset();
   lastUpdateVersion.clear();
@@ -441,6 +442,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   if (name == kSvcAddOptionsPage) {
     auto* page = reinterpret_cast<OptionsPage*>(lParam);
     Record(name + " " + Hex(wParam));
+    optionsPages.push_back(*page);
     lastOptionsPage = *page;
     return 0;
   }
