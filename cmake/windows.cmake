@@ -5,7 +5,7 @@
 add_library(velsum_host STATIC src/host/host_link.cpp)
 target_include_directories(velsum_host PUBLIC src/host)
 
-add_library(velsum_settings STATIC src/settings/settings.cpp)
+add_library(velsum_settings STATIC src/settings/settings.cpp src/settings/account_choice.cpp)
 target_include_directories(velsum_settings PUBLIC src/settings res)
 target_link_libraries(velsum_settings PUBLIC velsum_host)
 
@@ -15,7 +15,8 @@ target_link_libraries(velsum_filter PUBLIC velsum_convert velsum_settings velsum
 
 # The plugin frame with its resources: the shipped DLL and the fault-injecting test build both
 # link exactly these objects.
-add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/options.cpp src/plugin/accounts_page.cpp res/velsum.rc)
+add_library(velsum_plugin OBJECT src/plugin/plugin.cpp src/plugin/accounts.cpp src/plugin/options.cpp
+  src/plugin/accounts_page.cpp res/velsum.rc)
 target_include_directories(velsum_plugin PUBLIC src/plugin)
 target_link_libraries(velsum_plugin PUBLIC velsum_filter comctl32)
 target_compile_definitions(velsum_plugin PRIVATE VELSUM_UPDATE_HOST="${VELSUM_UPDATE_HOST}")
@@ -62,6 +63,7 @@ if(VELSUM_TESTS)
       ENVIRONMENT "LC_ALL=${lc};VELSUM_EXPECT_ACP=${cp}" TIMEOUT 120)
   endforeach()
 
+  add_subdirectory(tests/accounts)
   add_subdirectory(tests/options)
   add_subdirectory(tests/hostile)
   add_subdirectory(tests/release)

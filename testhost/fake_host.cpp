@@ -1,10 +1,13 @@
 #include "fake_host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+
+#include "messages.h"
 
 namespace testhost {
 namespace {
@@ -107,10 +110,13 @@ Host::Host() {
 }
 
 void Host::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  log_.clear();
-  chainCalls_.clear();
-  threadChains_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+    chainCalls_.clear();
+    threadChains_.clear();
+    contactAccounts_.clear();
+  }
   contacts_.clear();
   nextContact_ = 0x1000;
   settings_.clear();
@@ -126,6 +132,12 @@ void Host::Reset() {
   lastUpdateVersion.clear();
   registeredModules.clear();
   attached.clear();
+  offerAccounts = true;
+  unicodeHost = true;
+  enumAccountsAction = nullptr;
+  accounts_.clear();
+  accountArray_.reset();
+  handedOut_.clear();
 }
 
 bool Host::LoadPlugin(const std::string& path) {
@@ -201,6 +213,78 @@ HANDLE Host::AddContact(bool notify) {
   contacts_.push_back(contact);
   if (notify) NotifyEvent(kEvtContactAdded, reinterpret_cast<WPARAM>(contact), 0);
   return contact;
+}
+
+void Host::RebuildAccounts() {
+  auto fresh = std::make_unique<AccountArray>();
+  const std::size_t n = accounts_.size();
+  fresh->records.resize(n);
+  fresh->moduleNames.resize(n);
+  fresh->wideNames.resize(n);
+  fresh->ansiNames.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const AccountEntry& entry = accounts_[i];
+    // Every text in fresh storage of its own, so that a pointer kept from an old record sees the
+    // old one's garbage.
+    fresh->moduleNames[i] = entry.module;
+    fresh->wideNames[i] = entry.displayName;
+    fresh->ansiNames[i] = Encode(codePage, entry.displayName).value_or(std::string());
+    ProtoAccount& record = fresh->records[i];
+    std::memset(&record, 0, sizeof record);
+    record.cbSize = sizeof(ProtoAccount);
+    record.szModuleName = &fresh->moduleNames[i][0];
+    record.type = 1;
+    record.tszAccountName = unicodeHost ? static_cast<const void*>(fresh->wideNames[i].c_str())
+                                        : static_cast<const void*>(fresh->ansiNames[i].c_str());
+    record.szProtoName = const_cast<char*>("PROTO");
+    record.bIsEnabled = entry.enabled;
+    record.bIsVisible = 1;
+    record.iOrder = entry.order;
+    fresh->pointers.push_back(&record);
+  }
+  if (accountArray_) {
+    for (ProtoAccount& old : accountArray_->records) std::memset(&old, 0xCC, sizeof old);
+    for (std::string& name : accountArray_->moduleNames) std::fill(name.begin(), name.end(), '#');
+    for (std::u16string& name : accountArray_->wideNames) std::fill(name.begin(), name.end(), u'#');
+    for (std::string& name : accountArray_->ansiNames) std::fill(name.begin(), name.end(), '#');
+  }
+  accountArray_ = std::move(fresh);
+}
+
+ProtoAccount* Host::AccountRecord(const std::string& module) {
+  if (!accountArray_) return nullptr;
+  for (ProtoAccount* record : accountArray_->pointers)
+    if (module == record->szModuleName) return record;
+  return nullptr;
+}
+
+void Host::AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled,
+                      bool notify) {
+  auto at = std::lower_bound(accounts_.begin(), accounts_.end(), module,
+                             [](const AccountEntry& e, const std::string& m) { return e.module < m; });
+  accounts_.insert(at, AccountEntry{module, displayName, order, enabled});
+  RebuildAccounts();
+  if (notify) NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(AccountRecord(module)));
+}
+
+void Host::RenameAccount(const std::string& module, const std::u16string& displayName) {
+  for (AccountEntry& entry : accounts_)
+    if (entry.module == module) entry.displayName = displayName;
+  RebuildAccounts();
+  NotifyEvent(kEvtAccListChanged, kAccountChanged, reinterpret_cast<LPARAM>(AccountRecord(module)));
+}
+
+void Host::RemoveAccount(const std::string& module) {
+  NotifyEvent(kEvtAccListChanged, kAccountRemoved, reinterpret_cast<LPARAM>(AccountRecord(module)));
+  accounts_.erase(std::remove_if(accounts_.begin(), accounts_.end(),
+                                 [&](const AccountEntry& e) { return e.module == module; }),
+                  accounts_.end());
+  RebuildAccounts();
+}
+
+void Host::SetContactAccount(HANDLE contact, const std::string& module) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  contactAccounts_[contact] = module;
 }
 
 void Host::SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number) {
@@ -303,6 +387,8 @@ bool Host::ServiceExists(const std::string& name) {
   for (const char* s : own)
     if (name == s) return true;
   if (name == kSvcUpdateRegister) return offerUpdateManager;
+  if (name == kSvcEnumAccounts || name == kSvcGetContactBaseAccount) return offerAccounts;
+  if (name == kSvcGetVersionText) return true;
   std::lock_guard<std::mutex> lock(mutex_);
   return services_.count(name) != 0;
 }
@@ -450,6 +536,31 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     auto* request = reinterpret_cast<TranslateDialogRequest*>(lParam);
     Record(name + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
            (request->ignoredControls ? " ignore" : " none"));
+    return 0;
+  }
+  if (name == kSvcEnumAccounts && offerAccounts) {
+    Record(name);
+    if (!accountArray_) RebuildAccounts();
+    handedOut_ = accountArray_->pointers;
+    if (enumAccountsAction) enumAccountsAction(handedOut_);
+    *reinterpret_cast<int*>(wParam) = static_cast<int>(handedOut_.size());
+    *reinterpret_cast<ProtoAccount***>(lParam) = handedOut_.empty() ? nullptr : handedOut_.data();
+    return 0;
+  }
+  if (name == kSvcGetContactBaseAccount && offerAccounts) {
+    Record(name + " " + ContactName(contact));
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = contactAccounts_.find(contact);
+    if (it == contactAccounts_.end() || it->second.size() >= 32) return 0;
+    return reinterpret_cast<INT_PTR>(it->second.c_str());
+  }
+  if (name == kSvcGetVersionText) {
+    Record(name);
+    const char* text = !unicodeHost ? "0.9.47.0" : sizeof(void*) == 8 ? "0.9.47.0 x64 Unicode" : "0.9.47.0 Unicode";
+    const std::size_t size = static_cast<std::size_t>(wParam);
+    if (size == 0 || lParam == 0) return 1;
+    std::strncpy(reinterpret_cast<char*>(lParam), text, size - 1);
+    reinterpret_cast<char*>(lParam)[size - 1] = '\0';
     return 0;
   }
   if (name == kSvcUpdateRegister && offerUpdateManager) {

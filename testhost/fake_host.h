@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,6 +78,26 @@ class Host {
   // Keeps no log and no list of chain calls, and copies no chain text (for timing): the chain
   // then notes only the calls on the calling thread, without their bytes.
   bool quiet = false;
+
+  // Accounts. The host keeps its own array of account records, reallocated (the old records
+  // overwritten, then freed) on every change, and "Proto/EnumAccounts" hands it over sorted by
+  // module name, as the real host does; the user's order is each record's iOrder.
+  bool offerAccounts = true;   // false: "Proto/EnumAccounts" and "Proto/GetContactBaseAccount" do not exist (a host before 0.8)
+  // "Miranda/System/GetVersionText" gives "0.9.47.0 Unicode" ("0.9.47.0 x64 Unicode" at 64 bits),
+  // or "0.9.47.0" when false; display names are kept as UTF-16 or as ANSI in codePage accordingly.
+  bool unicodeHost = true;
+  // notify fires "Proto/AccListChanged" with kAccountAdded and the new record.
+  void AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled = true,
+                  bool notify = true);
+  void RenameAccount(const std::string& module, const std::u16string& displayName);  // fires kAccountChanged
+  void RemoveAccount(const std::string& module);  // fires kAccountRemoved with the record, then drops it
+  // What "Proto/GetContactBaseAccount" returns for the contact: the module name, or NULL for a
+  // contact without one and for module names of 32 characters or more, as the real host.
+  void SetContactAccount(HANDLE contact, const std::string& module);
+  // Runs inside "Proto/EnumAccounts" on the array of record pointers about to be handed over, so
+  // that a test can hand over records of its own (a null module name, a null display name) or
+  // null pointers. The array handed over is this vector's, until the next call.
+  std::function<void(std::vector<ProtoAccount*>&)> enumAccountsAction;
 
   // Database.
   HANDLE AddContact(bool notify = true);  // notify: fire "DB/Contact/Added" as the host does
@@ -149,6 +170,28 @@ class Host {
   std::vector<HANDLE> contacts_;
   std::uintptr_t nextContact_ = 0x1000;
   std::map<std::tuple<HANDLE, std::string, std::string>, StoredValue> settings_;
+
+  struct AccountEntry {
+    std::string module;
+    std::u16string displayName;
+    int order;
+    bool enabled;
+  };
+  // The host's array as it stands: the records, their pointers, and the display names they
+  // point at.
+  struct AccountArray {
+    std::vector<ProtoAccount> records;
+    std::vector<ProtoAccount*> pointers;
+    std::vector<std::string> moduleNames;
+    std::vector<std::u16string> wideNames;
+    std::vector<std::string> ansiNames;
+  };
+  void RebuildAccounts();  // a new array for accounts_, the old one overwritten and freed
+  ProtoAccount* AccountRecord(const std::string& module);
+  std::vector<AccountEntry> accounts_;  // sorted by module name
+  std::unique_ptr<AccountArray> accountArray_;
+  std::vector<ProtoAccount*> handedOut_;
+  std::map<HANDLE, std::string> contactAccounts_;
 };
 
 }  // namespace testhost

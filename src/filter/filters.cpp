@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "account_choice.h"
 #include "bbcodes_to_html.h"
 #include "encode_html.h"
 #include "host_link.h"
@@ -14,6 +15,7 @@
 #include "settings.h"
 
 unsigned g_langCodePage;
+bool g_contactAccountService;
 
 namespace {
 
@@ -28,11 +30,24 @@ bool IsOtrEncrypted(HANDLE contact) {
   return value.byteValue != 0;
 }
 
+// Whether the contact's account is one whose messages are filtered. While every account is, the
+// account is not asked for; otherwise one service call, no database read and no allocation. A
+// contact whose account cannot be told (none, an older host without the service) counts as
+// filtered.
+bool AccountFiltered(HANDLE contact) {
+  if (!g_contactAccountService || !AnyAccountExcluded()) return true;
+  return IsAccountFiltered(
+      reinterpret_cast<const char*>(CallService(kSvcGetContactBaseAccount, reinterpret_cast<WPARAM>(contact), 0)));
+}
+
+// The direction's flag, then ApplyTo (all contacts, or those of an encrypted OTR session), and
+// only then the contact's account, so that a message out of scope by the settings costs nothing
+// more.
 bool InScope(Direction direction, HANDLE contact) {
   if (!Read(direction == Direction::Receive ? g_settings.FilterIn : g_settings.FilterOut)) return false;
   const std::uint32_t applyTo = Read(g_settings.ApplyTo);
-  if (applyTo & kApplyToAllContacts) return true;
-  return (applyTo & kApplyToOtrSessions) && IsOtrEncrypted(contact);
+  if (!(applyTo & kApplyToAllContacts) && !((applyTo & kApplyToOtrSessions) && IsOtrEncrypted(contact))) return false;
+  return AccountFiltered(contact);
 }
 
 // The direction's conversions on wide text; each intermediate is released as soon as the next

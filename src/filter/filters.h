@@ -17,3 +17,8 @@ INT_PTR FilterSendMsgW(WPARAM wParam, LPARAM lParam);
 // the code page of outgoing plain-ANSI messages and of the ANSI part of every Unicode pair that
 // a filter writes. 0 is the system ANSI code page.
 extern unsigned g_langCodePage;
+
+// Whether the host offers "Proto/GetContactBaseAccount", noted once at start-up before any filter
+// service exists. Without it no contact's account can be told, and every message counts as one
+// of a filtered account.
+extern bool g_contactAccountService;

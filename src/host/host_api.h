@@ -207,6 +207,35 @@ struct UpdateRecord {
 };
 constexpr int kUpdateRecordSize = ForWidth(52, 104);
 
+// One account of the host, as "Proto/EnumAccounts" lists it and "Proto/AccListChanged" hands it
+// over. The host owns the record and may reallocate it whenever accounts change: it is read
+// during the call that hands it over and never kept.
+struct ProtoAccount {
+  int cbSize;
+  char* szModuleName;  // the account's unique module name, also its database module
+  int type;
+  // The display name: UTF-16 in a Unicode host, ANSI in an ANSI host (the host's version text
+  // tells which).
+  const void* tszAccountName;
+  char* szProtoName;  // the protocol, such as "ICQ" or "JABBER"
+  int bIsEnabled;
+  int bIsVisible;
+  int iOrder;      // the user's order of the accounts
+  int bOldProto;   // 1 for a protocol of the old kind that registered itself as a module
+  void* ppro;
+  void* reservedPointer;  // the host's own
+  int reservedInt;        // the host's own
+  int bDynDisabled;
+};
+constexpr int kProtoAccountSize = ForWidth(52, 80);
+
+// "Proto/AccListChanged"'s wParam: what happened to the account that lParam points at.
+constexpr WPARAM kAccountAdded = 1;
+constexpr WPARAM kAccountChanged = 2;  // renamed, among others
+constexpr WPARAM kAccountRemoved = 3;
+constexpr WPARAM kAccountUpgraded = 4;
+constexpr WPARAM kAccountEnabledOrDisabled = 5;
+
 }  // extern "C"
 
 // Services the plugin calls.
@@ -224,11 +253,21 @@ constexpr const char kSvcChainRecv[] = "Proto/ChainRecv";
 constexpr const char kSvcChainSend[] = "Proto/ChainSend";
 constexpr const char kSvcAddOptionsPage[] = "Opt/AddPage";
 constexpr const char kSvcUpdateRegister[] = "Update/Register";
+// wParam: int* that receives the count; lParam: ProtoAccount*** that receives the host's own
+// array, sorted by module name. Missing in hosts before 0.8.
+constexpr const char kSvcEnumAccounts[] = "Proto/EnumAccounts";
+// wParam: contact. Returns the contact's account module name (the host's, not to be freed), also
+// for a disabled account; NULL for no account and for module names of 32 characters or more.
+constexpr const char kSvcGetContactBaseAccount[] = "Proto/GetContactBaseAccount";
+// wParam: buffer size in bytes; lParam: char buffer. Unicode hosts write a text containing
+// "Unicode", such as "0.9.47.0 Unicode" or "0.9.47.0 x64 Unicode".
+constexpr const char kSvcGetVersionText[] = "Miranda/System/GetVersionText";
 
 // Events the plugin hooks.
 constexpr const char kEvtOptionsInitialise[] = "Opt/Initialise";
 constexpr const char kEvtModulesLoaded[] = "Miranda/System/ModulesLoaded";
 constexpr const char kEvtContactAdded[] = "DB/Contact/Added";
+constexpr const char kEvtAccListChanged[] = "Proto/AccListChanged";  // wParam kAccountAdded..., lParam ProtoAccount*
 
 // Suffixes of the filter services under the filter module's name.
 constexpr const char kSuffixSendMsg[] = "/SendMsg";
@@ -297,3 +336,15 @@ static_assert(offsetof(UpdateRecord, componentName) == ForWidth(4, 8) && offseto
                   offsetof(UpdateRecord, changelogUrl) == ForWidth(48, 96) &&
                   sizeof(UpdateRecord) == kUpdateRecordSize && sizeof(UpdateRecord) == ForWidth(52, 104),
               "update record");
+static_assert(offsetof(ProtoAccount, cbSize) == 0 && offsetof(ProtoAccount, szModuleName) == ForWidth(4, 8) &&
+                  offsetof(ProtoAccount, type) == ForWidth(8, 16) &&
+                  offsetof(ProtoAccount, tszAccountName) == ForWidth(12, 24) &&
+                  offsetof(ProtoAccount, szProtoName) == ForWidth(16, 32) &&
+                  offsetof(ProtoAccount, bIsEnabled) == ForWidth(20, 40) &&
+                  offsetof(ProtoAccount, bIsVisible) == ForWidth(24, 44) &&
+                  offsetof(ProtoAccount, iOrder) == ForWidth(28, 48) &&
+                  offsetof(ProtoAccount, bOldProto) == ForWidth(32, 52) &&
+                  offsetof(ProtoAccount, ppro) == ForWidth(36, 56) &&
+                  offsetof(ProtoAccount, bDynDisabled) == ForWidth(48, 76) &&
+                  sizeof(ProtoAccount) == kProtoAccountSize && sizeof(ProtoAccount) == ForWidth(52, 80),
+              "account record");

@@ -1,10 +1,12 @@
 // The plugin's frame: the exported entry points, start-up and shut-down, the attachment of the
-// filter module to every contact, and the registration with an update manager.
+// filter module to every contact, the reading of the accounts' choices, and the registration
+// with an update manager.
 #include "plugin.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "accounts.h"
 #include "filters.h"
 #include "host_link.h"
 #include "settings.h"
@@ -67,6 +69,7 @@ void AttachFilterToContacts() {
 }
 
 INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
+  LoadChoicesOfListedAccounts();
   if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;
 
   static const char kPrefix[] = "Velsum version ";
@@ -133,6 +136,7 @@ __declspec(dllexport) int Load(PLUGINLINK* link) {
   CallService(kSvcGetMemoryManager, 0, reinterpret_cast<LPARAM>(&g_memoryManager));
   g_hookOptions = g_pluginLink->HookEvent(kEvtOptionsInitialise, OnOptionsInitialise);
   LoadSettings();
+  StartAccounts();
 
   ModuleDescriptor descriptor{kProtocolDescriptorSize, kFilterName, kProtoTypeFilter};
   CallService(kSvcRegisterModule, 0, reinterpret_cast<LPARAM>(&descriptor));
@@ -149,6 +153,7 @@ __declspec(dllexport) int Unload(void) {
   g_pluginLink->UnhookEvent(g_hookModulesLoaded);
   g_pluginLink->UnhookEvent(g_hookContactAdded);
   for (HANDLE service : g_services) g_pluginLink->DestroyServiceFunction(service);
+  StopAccounts();
   g_pluginLink->UnhookEvent(g_hookOptions);
   return 0;
 }

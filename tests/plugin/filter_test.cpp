@@ -1,5 +1,6 @@
 // The receive and send filters of the loaded velsum.dll: scope, layouts, code pages, the text
 // pointer that must come back, and what the next module of the chain receives, byte for byte.
+#include <algorithm>
 #include <cstring>
 
 #include "plugin_fixture.h"
@@ -19,12 +20,6 @@ void ExpectSoundDelivery(const Delivery& d) {
   EXPECT_EQ(d.call.wParam, 0x77u);
   EXPECT_TRUE(d.pointerRestored);
   EXPECT_TRUE(d.entryUnchanged);
-}
-
-bool AskedForOtr() {
-  for (const std::string& line : Host::Get().Log())
-    if (line.find("OTR/Encrypted") != std::string::npos) return true;
-  return false;
 }
 
 class ReceiveTest : public PluginTest {};
@@ -88,36 +83,6 @@ TEST_F(ReceiveTest, PointerRestoredAfterAModuleFurtherDownReplacesIt) {
   Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, Utf8Message(u"<b>x</b>"));
   ExpectSoundDelivery(d);
   Host::Get().chainAction = nullptr;
-}
-
-TEST_F(ReceiveTest, ScopeRule) {
-  struct Case {
-    const char* name;
-    DWORD filterIn, applyTo;
-    int encrypted;  // -1: no OTR setting
-    bool filtered, asksOtr;
-  };
-  const Case cases[] = {
-      {"FilterIn off", 0, 1, 1, false, false},      {"FilterIn off, OTR scope", 0, 2, 1, false, false},
-      {"all contacts", 1, 1, 0, true, false},       {"all and OTR", 1, 3, 0, true, false},
-      {"nobody", 1, 0, 1, false, false},            {"OTR, encrypted", 1, 2, 1, true, true},
-      {"OTR, encrypted 7", 1, 2, 7, true, true},    {"OTR, not encrypted", 1, 2, 0, false, true},
-      {"OTR, setting absent", 1, 2, -1, false, true}, {"bits above 1 ignored", 1, 6, -1, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Host& host = Host::Get();
-    host.Reset();
-    Start({{"FilterIn", c.filterIn}, {"ApplyTo", c.applyTo}});
-    if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
-    const std::string input = Utf8Message(u"<b>x</b>");
-    Delivery d = Deliver(Service::Recv, Contact(), kFlagUtf8, input);
-    ExpectSoundDelivery(d);
-    EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"x") : input);
-    EXPECT_EQ(d.chainSawEntry, !c.filtered);
-    EXPECT_EQ(AskedForOtr(), c.asksOtr);
-    host.UnloadPlugin();
-  }
 }
 
 TEST_F(ReceiveTest, OutOfScopeTheChainGetsTheUntouchedRecord) {
@@ -224,36 +189,6 @@ TEST_F(SendTest, AnsiLayoutUsesTheLanguagePackCodePage) {
   EXPECT_EQ(Hex(d.call.bytes), Hex(AnsiMessage(Wide("日&lt;本"), 932)));
 }
 
-TEST_F(SendTest, ScopeRule) {
-  struct Case {
-    const char* name;
-    DWORD filterOut, applyTo;
-    int encrypted;
-    bool filtered, asksOtr;
-  };
-  const Case cases[] = {
-      {"FilterOut off", 0, 1, 1, false, false},    {"all contacts", 1, 1, 0, true, false},
-      {"all and OTR", 1, 3, 0, true, false},       {"nobody", 1, 0, 1, false, false},
-      {"OTR, encrypted", 1, 2, 1, true, true},     {"OTR, not encrypted", 1, 2, 0, false, true},
-      {"OTR, setting absent", 1, 2, -1, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Host& host = Host::Get();
-    host.Reset();
-    Start({{"FilterOut", c.filterOut}, {"ApplyTo", c.applyTo}});
-    if (c.encrypted >= 0) host.SetSetting(Contact(), "OTR", "Encrypted", kValueByte, static_cast<DWORD>(c.encrypted));
-    for (Service service : {Service::Send, Service::SendW}) {
-      const std::string input = Utf8Message(u"<b>");
-      Delivery d = Deliver(service, Contact(), kFlagUtf8, input);
-      ExpectSoundDelivery(d);
-      EXPECT_EQ(d.call.bytes, c.filtered ? Utf8Message(u"&lt;b&gt;") : input) << ServiceName(service);
-    }
-    EXPECT_EQ(AskedForOtr(), c.asksOtr);
-    host.UnloadPlugin();
-  }
-}
-
 TEST_F(SendTest, PointerRestoredAndNewTextEvenWithoutBrackets) {
   Start({{"FilterOut", 1}});
   static char other[] = "other";
@@ -278,6 +213,101 @@ TEST_F(SendTest, TextThatCannotBeMadeGoesOnUnfiltered) {
   ChainRecord record{Contact(), nullptr, kFlagUtf8, 0};
   EXPECT_EQ(Host::Get().CallService(kSend, 1, reinterpret_cast<LPARAM>(&record)), Host::Get().chainResult);
   EXPECT_EQ(record.lParam, 0);
+}
+
+bool Asked(const char* what) {
+  for (const std::string& line : Host::Get().Log())
+    if (line.find(what) != std::string::npos) return true;
+  return false;
+}
+
+// The scope rule of both directions: the direction's flag, then ApplyTo with the contact's OTR
+// state, and then the contact's account, crossed with every kind of account a contact can have.
+// The OTR setting is read only when ApplyTo has bit 1 without bit 0, the contact's account only
+// when the settings put the message in scope and some account is unchecked.
+TEST(ScopeRule, SettingsCrossedWithTheContactsAccount) {
+  enum class Direction { Receive, Send };
+  struct Rule {
+    const char* name;
+    Direction direction;
+    DWORD flag, applyTo;
+    int encrypted;  // -1: no OTR setting
+    bool inScope, asksOtr;
+  };
+  const Rule rules[] = {
+      {"FilterIn off", Direction::Receive, 0, 1, 1, false, false},
+      {"FilterIn off, OTR scope", Direction::Receive, 0, 2, 1, false, false},
+      {"all contacts", Direction::Receive, 1, 1, 0, true, false},
+      {"all and OTR", Direction::Receive, 1, 3, 0, true, false},
+      {"nobody", Direction::Receive, 1, 0, 1, false, false},
+      {"OTR, encrypted", Direction::Receive, 1, 2, 1, true, true},
+      {"OTR, encrypted 7", Direction::Receive, 1, 2, 7, true, true},
+      {"OTR, not encrypted", Direction::Receive, 1, 2, 0, false, true},
+      {"OTR, setting absent", Direction::Receive, 1, 2, -1, false, true},
+      {"bits above 1 ignored", Direction::Receive, 1, 6, -1, false, true},
+      {"FilterOut off", Direction::Send, 0, 1, 1, false, false},
+      {"FilterOut off, OTR scope", Direction::Send, 0, 2, 1, false, false},
+      {"all contacts", Direction::Send, 1, 1, 0, true, false},
+      {"all and OTR", Direction::Send, 1, 3, 0, true, false},
+      {"nobody", Direction::Send, 1, 0, 1, false, false},
+      {"OTR, encrypted", Direction::Send, 1, 2, 1, true, true},
+      {"OTR, not encrypted", Direction::Send, 1, 2, 0, false, true},
+      {"OTR, setting absent", Direction::Send, 1, 2, -1, false, true},
+      {"bits above 1 ignored", Direction::Send, 1, 5, 1, true, false},
+  };
+  // The host has the accounts "ICQ" and "IRC"; "IRC" is unchecked unless said otherwise.
+  struct AccountCase {
+    const char* name;
+    const char* contactAccount;  // nullptr: the contact has none
+    bool ircUnchecked, hostHasServices;
+    bool filtered;
+  };
+  const AccountCase accountCases[] = {
+      {"checked account", "ICQ", true, true, true},
+      {"unchecked account", "IRC", true, true, false},
+      {"no account", nullptr, true, true, true},
+      {"account the host does not list", "Gone", true, true, true},
+      {"every account checked", "IRC", false, true, true},
+      {"older host without the account services", "IRC", true, false, true},
+  };
+  for (const Rule& rule : rules) {
+    for (const AccountCase& account : accountCases) {
+      SCOPED_TRACE(testing::Message() << (rule.direction == Direction::Receive ? "receive, " : "send, ") << rule.name
+                                      << ", " << account.name);
+      Host& host = Host::Get();
+      host.Reset();
+      host.offerAccounts = account.hostHasServices;
+      host.SetPluginSetting(rule.direction == Direction::Receive ? "FilterIn" : "FilterOut", rule.flag);
+      host.SetPluginSetting("ApplyTo", rule.applyTo);
+      host.SetPluginSetting("FilterOrderFix", 2);
+      if (account.ircUnchecked) host.SetPluginSetting("Account/IRC", 0);
+      host.AddAccount("ICQ", u"ICQ", 0, true, false);
+      host.AddAccount("IRC", u"IRC", 1, true, false);
+      const HANDLE contact = host.AddContact(false);
+      ASSERT_EQ(contact, reinterpret_cast<HANDLE>(0x1000));
+      if (rule.encrypted >= 0) host.SetSetting(contact, "OTR", "Encrypted", kValueByte, static_cast<DWORD>(rule.encrypted));
+      if (account.contactAccount) host.SetContactAccount(contact, account.contactAccount);
+      ASSERT_TRUE(host.LoadPlugin());
+      const bool filtered = rule.inScope && account.filtered;
+      const Service services[] = {Service::Recv, Service::Send, Service::SendW};
+      for (Service service : services) {
+        if ((service == Service::Recv) != (rule.direction == Direction::Receive)) continue;
+        host.ClearLog();
+        const std::string input = Utf8Message(u"<b>x</b>");
+        Delivery d = Deliver(service, contact, kFlagUtf8, input);
+        ExpectSoundDelivery(d);
+        const std::string expected = rule.direction == Direction::Receive ? Utf8Message(u"x") : Utf8Message(u"&lt;b&gt;x&lt;/b&gt;");
+        EXPECT_EQ(d.call.bytes, filtered ? expected : input) << ServiceName(service);
+        EXPECT_EQ(d.chainSawEntry, !filtered);
+        EXPECT_EQ(Asked("OTR/Encrypted"), rule.asksOtr);
+        const bool asksAccount = rule.inScope && account.ircUnchecked && account.hostHasServices;
+        const std::vector<std::string> log = host.Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/GetContactBaseAccount 1000"), asksAccount ? 1 : 0)
+            << "one call for the contact, or none";
+      }
+      host.UnloadPlugin();
+    }
+  }
 }
 
 // Every service, layout and both sets of conversions, with language packs 1252 and 932 under the

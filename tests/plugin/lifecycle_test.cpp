@@ -31,6 +31,9 @@ TEST_F(LifecycleTest, FirstStartOnEmptyDatabaseDetachesOnceThenAttachesEverywher
       "DB/Contact/GetSetting 0:velsum/BBCodes",
       "DB/Contact/GetSetting 0:velsum/HTML",
       "DB/Contact/GetSetting 0:velsum/ApplyTo",
+      "ServiceExists Proto/GetContactBaseAccount",
+      "Proto/EnumAccounts",
+      "HookEvent Proto/AccListChanged",
       "Proto/RegisterModule size=" + std::to_string(ForWidth(12, 24)) + " velsumFilter type=3000",
       "CreateService velsumFilter/SendMsg",
       "CreateService velsumFilter/SendMsgW",
@@ -111,11 +114,13 @@ TEST_F(LifecycleTest, ContactAddedAtRunTimeGetsTheFilterAtOnce) {
   EXPECT_EQ(host.attached[0].first, fresh);
 }
 
+// At the end of module loading the accounts are listed again (for the protocols of the old kind
+// that registered after Load) before the update manager is asked for.
 TEST_F(LifecycleTest, WithoutUpdateManagerModulesLoadedOnlyAsks) {
   Start();
   Host& host = Host::Get();
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-  EXPECT_EQ(host.Log(), Lines{"ServiceExists Update/Register"});
+  EXPECT_EQ(host.Log(), (Lines{"Proto/EnumAccounts", "ServiceExists Update/Register"}));
   EXPECT_FALSE(host.lastUpdate);
 }
 
@@ -124,7 +129,7 @@ TEST_F(LifecycleTest, UpdateManagerGetsTheRegistrationRecord) {
   Host& host = Host::Get();
   host.offerUpdateManager = true;
   host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-  EXPECT_EQ(host.Log(), (Lines{"ServiceExists Update/Register", "Update/Register"}));
+  EXPECT_EQ(host.Log(), (Lines{"Proto/EnumAccounts", "ServiceExists Update/Register", "Update/Register"}));
   ASSERT_TRUE(host.lastUpdate);
   const UpdateRecord& u = *host.lastUpdate;
   auto endsWith = [](const char* s, const std::string& tail) {
@@ -170,7 +175,8 @@ TEST_F(LifecycleTest, UnloadTakesEverythingDownInOrder) {
   const Lines expected = {
       "UnhookEvent Miranda/System/ModulesLoaded", "UnhookEvent DB/Contact/Added",
       "DestroyService velsumFilter/SendMsg",      "DestroyService velsumFilter/SendMsgW",
-      "DestroyService velsumFilter/RecvMessage",  "UnhookEvent Opt/Initialise",
+      "DestroyService velsumFilter/RecvMessage",  "UnhookEvent Proto/AccListChanged",
+      "UnhookEvent Opt/Initialise",
   };
   EXPECT_EQ(host.Log(), expected);
   EXPECT_TRUE(host.HookedEvents().empty());
