@@ -83,6 +83,9 @@ void FillList(HWND dialog, AccountsPage& page) {
   for (const Account& account : accounts) {
     if (account.module.empty()) continue;  // no name to keep a choice under: counts as checked
     std::u16string name = ShownName(account, disabledMark);
+    // The stored choice, read again: an account that the host came to list without telling
+    // velsum shows what is stored, not the default.
+    LoadAccountChoice(account.module.c_str());
     LVITEMW row{};
     row.mask = LVIF_TEXT | LVIF_PARAM;
     row.iItem = item;
