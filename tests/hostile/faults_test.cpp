@@ -4,6 +4,8 @@
 // know, 0 (what the host reports without a language pack) and 65001. In every case the chain is
 // called once with the message (filtered where it can be made, as it came where not), the
 // filter returns normally, nothing is left allocated, and the next message is filtered again.
+#include <functional>
+
 #include "hostile.h"
 
 namespace hostile {
@@ -18,11 +20,13 @@ struct FaultCounts {
 class FaultsTest : public HostileTest {
  protected:
 
-  void Start(const Settings& settings, unsigned langCodePage) {
+  // prepare, when given, runs on the fresh host before the plugin starts (accounts, say).
+  void Start(const Settings& settings, unsigned langCodePage, const std::function<void()>& prepare = nullptr) {
     Host& host = Host::Get();
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
     host.codePage = langCodePage;
+    if (prepare) prepare();
     Host::Get().StoreSettings(settings);
     contact_ = host.AddContact(false);
     ASSERT_TRUE(host.LoadPlugin(ProgramDir() + "velsum_faults.dll"));
@@ -143,6 +147,47 @@ TEST_F(FaultsTest, ManyMessagesLeaveNothingAllocated) {
       Host::Get().ClearLog();
     }
   EXPECT_EQ(Counts().live, before);
+}
+
+// The choice of accounts costs a message no allocation: a message of an unchecked account's
+// contact allocates nothing at all, and one of a checked account's contact exactly what it
+// allocates when no account is unchecked. Memory that runs out while an unchecked account's
+// choice is taken into memory leaves that account checked, and the next report of the account
+// takes the choice.
+TEST_F(FaultsTest, TheChoiceOfAccountsAllocatesNothingPerMessage) {
+  Host& host = Host::Get();
+  const Message m = Messages().front();
+  Start(kAllOn, 1252);
+  const long withoutChoice = CheckWithFailure(m.service, m.flags, m.bytes, 0, false).calls;
+  HANDLE icq = nullptr;
+  Start(kAllOn, 1252, [&] {
+    host.AddAccount("ICQ", u"ICQ", 0, true, false);
+    host.AddAccount("IRC", u"IRC", 1, true, false);
+    host.SetPluginSetting("Account/IRC", 0);
+    icq = host.AddContact(false);
+    host.SetContactAccount(icq, "ICQ");
+  });
+  host.SetContactAccount(contact_, "IRC");
+  const long liveBefore = Counts().live;
+  arm_(0, 0);
+  const Delivery excluded = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
+  ExpectDelivered(excluded, m.bytes, std::nullopt);
+  EXPECT_EQ(Counts().calls, 0) << "an unchecked account's message";
+  std::swap(contact_, icq);
+  EXPECT_EQ(CheckWithFailure(m.service, m.flags, m.bytes, 0, false).calls, withoutChoice);
+  EXPECT_EQ(Counts().live, liveBefore);
+
+  static char module[] = "JABBER";
+  static ProtoAccount record{kProtoAccountSize, module, 1, u"Jabber", nullptr, 1, 1, 2, 0, nullptr, nullptr, 0, 0};
+  host.SetPluginSetting("Account/JABBER", 0);
+  host.SetContactAccount(contact_, "JABBER");
+  arm_(1, 1);
+  host.NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(&record));
+  arm_(0, 0);
+  EXPECT_FALSE(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded).chainSawEntry)
+      << "without memory for the choice the account counts as checked";
+  host.NotifyEvent(kEvtAccListChanged, kAccountChanged, reinterpret_cast<LPARAM>(&record));
+  EXPECT_TRUE(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded).chainSawEntry);
 }
 
 }  // namespace
