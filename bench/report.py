@@ -185,6 +185,35 @@ def main():
             wv = win.get((path, kind, s))
             wine = ("%.0f µs" % wv[0], "%.2f" % wv[1]) if wv else ("–", "–")
             w("| %s | %s | %s | %s | %s | %s | %s |" % (path, kind, size_name(s), native[0], native[1], wine[0], wine[1]))
+    scope = [r for r in windows if r[0].startswith("Scope")]
+    if scope:
+        w("")
+        w("## Scope per message, through velsum.dll under Wine")
+        w("")
+        w("The first size's message of each direction, from a contact of the account ICQ or IRC: in "
+          "scope by today's rule with no account unchecked (the contact's account is not asked "
+          "for); of a checked account while IRC is unchecked (one request for the contact's "
+          "account); of the unchecked account; out of scope by today's rule, with the direction's "
+          "flag off (the chain call alone) and with ApplyTo 2 and a conversation that is not "
+          "encrypted (one database read). Best of batches of calls; the host of our own answers "
+          "each request without logging.")
+        w("")
+        w("| direction | message | size | per message | × today's out of scope (flag off) |")
+        w("|---|---|---|---|---|")
+        cases = [("InScope", "in scope, no account unchecked"),
+                 ("AccountIncluded", "in scope, checked account"),
+                 ("AccountExcluded", "unchecked account"),
+                 ("OutOfScope", "today's out of scope: flag off"),
+                 ("OutOfScopeOtr", "today's out of scope: OTR not encrypted")]
+        by = {r[0]: r for r in scope}
+        for direction in ["Receive", "Send"]:
+            base = by.get("Scope%sOutOfScope" % direction)
+            for case, label in cases:
+                r = by.get("Scope%s%s" % (direction, case))
+                if not r:
+                    continue
+                ratio = "%.2f" % (float(r[3]) / float(base[3])) if base else "–"
+                w("| %s | %s | %s | %.3f µs | %s |" % (direction, label, size_name(int(r[2])), float(r[3]), ratio))
     w("")
     w("## Allocations per call")
     w("")
@@ -250,6 +279,18 @@ def main():
             paths.append(("%s Wine" % path, win[(path, kind, MIB)][1]))
     w("- Receive and send paths at 1 MiB within 2× the UTF-8 conversion alone: %s (%s)." % (
         verdict(all(r <= 2 for _, r in paths)), ", ".join("%s %.2f×" % pr for pr in paths)))
+    excluded = []
+    for direction in ["Receive", "Send"]:
+        by = {r[0]: float(r[3]) for r in windows if r[0].startswith("Scope")}
+        e, o, otr = (by.get("Scope%s%s" % (direction, c)) for c in ("AccountExcluded", "OutOfScope", "OutOfScopeOtr"))
+        if e and o and otr:
+            excluded.append((direction, e, o, otr))
+    if excluded:
+        w("- A message of an unchecked account costs no more than today's out-of-scope message "
+          "under ApplyTo 2, which also makes one request of the host (and the flag-off one, the "
+          "chain call alone, plus that request): %s (%s)." % (
+              verdict(all(e <= otr for _, e, o, otr in excluded)),
+              ", ".join("%s %.3f µs against %.3f µs, flag off %.3f µs" % (d, e, otr, o) for d, e, o, otr in excluded)))
     allocs = {}
     for (x, _, s), v in res.items():
         if x in CONVERSIONS:

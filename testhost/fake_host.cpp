@@ -395,7 +395,7 @@ bool Host::ServiceExists(const std::string& name) {
 
 INT_PTR Host::LinkCallService(const char* name, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
-  INT_PTR result = OwnService(name, wParam, lParam, &handled);
+  INT_PTR result = OwnService(std::string_view(name), wParam, lParam, &handled);
   if (handled) return result;
   Record(std::string("CallService ") + name);
   return CallService(name, wParam, lParam);
@@ -423,16 +423,16 @@ void Host::NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam) {
 }
 
 // The host's own services. Each records one log line that says what the plugin asked for.
-INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, bool* handled) {
+INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bool* handled) {
   *handled = true;
   HANDLE contact = reinterpret_cast<HANDLE>(wParam);
   if (name == kSvcGetCodePage) {
-    Record(name);
+    Record(std::string(name));
     return static_cast<INT_PTR>(codePage);
   }
   if (name == kSvcGetMemoryManager && offerMemoryManager) {
     auto* mm = reinterpret_cast<MemoryManager*>(lParam);
-    Record(name + " size=" + std::to_string(mm->cbSize));
+    Record(std::string(name) + " size=" + std::to_string(mm->cbSize));
     memoryManagerAsked = mm;
     if (mm->cbSize != kMemoryManagerSize) return 1;
     mm->malloc = MmMalloc;
@@ -447,7 +447,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcGetSetting) {
     auto* request = reinterpret_cast<SettingRequest*>(lParam);
-    Record(name + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
+    if (!quiet) Record(std::string(name) + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
     std::optional<StoredValue> value = Setting(contact, request->module, request->setting);
     if (!value) return 1;
     request->value->type = value->type;
@@ -461,13 +461,13 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     DWORD number = write->value.type == kValueByte   ? write->value.byteValue
                    : write->value.type == kValueWord ? write->value.wordValue
                                                      : write->value.dwordValue;
-    Record(name + " " + ContactName(contact) + ":" + write->module + "/" + write->setting + "=" +
+    Record(std::string(name) + " " + ContactName(contact) + ":" + write->module + "/" + write->setting + "=" +
            std::to_string(write->value.type) + ":" + std::to_string(number));
     SetSetting(contact, write->module, write->setting, write->value.type, number);
     return 0;
   }
   if (name == kSvcFindFirstContact || name == kSvcFindNextContact) {
-    Record(name + " " + ContactName(contact));
+    Record(std::string(name) + " " + ContactName(contact));
     std::lock_guard<std::mutex> lock(mutex_);
     if (name == kSvcFindFirstContact) return contacts_.empty() ? 0 : reinterpret_cast<INT_PTR>(contacts_.front());
     for (std::size_t i = 0; i + 1 < contacts_.size(); ++i)
@@ -476,14 +476,14 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcRegisterModule) {
     auto* descriptor = reinterpret_cast<ModuleDescriptor*>(lParam);
-    Record(name + " size=" + std::to_string(descriptor->cbSize) + " " + descriptor->name + " type=" +
+    Record(std::string(name) + " size=" + std::to_string(descriptor->cbSize) + " " + descriptor->name + " type=" +
            std::to_string(descriptor->type));
     registeredModules.emplace_back(descriptor->name, descriptor->type);
     return 0;
   }
   if (name == kSvcAddToContact || name == kSvcRemoveFromContact) {
     const char* module = reinterpret_cast<const char*>(lParam);
-    Record(name + " " + ContactName(contact) + ":" + module);
+    Record(std::string(name) + " " + ContactName(contact) + ":" + module);
     std::lock_guard<std::mutex> lock(mutex_);
     if (name == kSvcAddToContact) {
       attached.emplace_back(contact, module);
@@ -499,7 +499,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   if (name == kSvcChainRecv || name == kSvcChainSend) {
     auto* record = reinterpret_cast<ChainRecord*>(lParam);
     ChainCall call;
-    call.service = name;
+    call.service = std::string(name);
     call.wParam = wParam;
     call.record = lParam;
     call.contact = record->contact;
@@ -515,7 +515,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!quiet) {
-        log_.push_back(name);
+        log_.push_back(std::string(name));
         chainCalls_.push_back(call);
       }
       ThreadChain& mine = threadChains_[GetCurrentThreadId()];
@@ -527,19 +527,19 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcAddOptionsPage) {
     auto* page = reinterpret_cast<OptionsPage*>(lParam);
-    Record(name + " " + Hex(wParam));
+    Record(std::string(name) + " " + Hex(wParam));
     optionsPages.push_back(*page);
     lastOptionsPage = *page;
     return 0;
   }
   if (name == kSvcTranslateDialog) {
     auto* request = reinterpret_cast<TranslateDialogRequest*>(lParam);
-    Record(name + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
+    Record(std::string(name) + " size=" + std::to_string(request->cbSize) + " flags=" + std::to_string(request->flags) +
            (request->ignoredControls ? " ignore" : " none"));
     return 0;
   }
   if (name == kSvcEnumAccounts && offerAccounts) {
-    Record(name);
+    Record(std::string(name));
     if (!accountArray_) RebuildAccounts();
     handedOut_ = accountArray_->pointers;
     if (enumAccountsAction) enumAccountsAction(handedOut_);
@@ -548,14 +548,14 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
     return 0;
   }
   if (name == kSvcGetContactBaseAccount && offerAccounts) {
-    Record(name + " " + ContactName(contact));
+    if (!quiet) Record(std::string(name) + " " + ContactName(contact));
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = contactAccounts_.find(contact);
     if (it == contactAccounts_.end() || it->second.size() >= 32) return 0;
     return reinterpret_cast<INT_PTR>(it->second.c_str());
   }
   if (name == kSvcGetVersionText) {
-    Record(name);
+    Record(std::string(name));
     const char* text = !unicodeHost ? "0.9.47.0" : sizeof(void*) == 8 ? "0.9.47.0 x64 Unicode" : "0.9.47.0 Unicode";
     const std::size_t size = static_cast<std::size_t>(wParam);
     if (size == 0 || lParam == 0) return 1;
@@ -565,7 +565,7 @@ INT_PTR Host::OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, 
   }
   if (name == kSvcUpdateRegister && offerUpdateManager) {
     auto* update = reinterpret_cast<UpdateRecord*>(lParam);
-    Record(name);
+    Record(std::string(name));
     lastUpdate = *update;
     lastUpdateVersion.assign(reinterpret_cast<const char*>(update->versionText), update->versionTextLength);
     return 0;

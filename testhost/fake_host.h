@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -147,7 +148,7 @@ class Host {
  private:
   Host();
   void Record(std::string entry);
-  INT_PTR OwnService(const std::string& name, WPARAM wParam, LPARAM lParam, bool* handled);
+  INT_PTR OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bool* handled);
 
   HMODULE module_ = nullptr;
   int (*load_)(PLUGINLINK*) = nullptr;

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
+
+#include <windows.h>
 
 #include "host_link.h"
 #include "settings.h"
@@ -37,7 +38,14 @@ struct Choice {
 constexpr std::size_t kBuckets = 64;
 std::atomic<Choice*> g_buckets[kBuckets];
 std::atomic<int> g_excluded{0};  // nodes whose flag is 0
-std::mutex g_writers;
+
+// Loading and saving take turns; filters never wait here. A spin lock on a flag, needing neither
+// initialisation nor the toolchain's thread library: writers are rare and brief.
+std::atomic_flag g_writing = ATOMIC_FLAG_INIT;
+void BeginWriting() {
+  while (g_writing.test_and_set(std::memory_order_acquire)) Sleep(0);
+}
+void EndWriting() { g_writing.clear(std::memory_order_release); }
 
 Choice* Find(const char* module, std::uint32_t hash) {
   for (Choice* c = g_buckets[hash % kBuckets].load(std::memory_order_acquire); c; c = c->next)
@@ -45,7 +53,7 @@ Choice* Find(const char* module, std::uint32_t hash) {
   return nullptr;
 }
 
-// The choice in memory; the caller holds g_writers. A checked account without a node needs none.
+// The choice in memory, between BeginWriting and EndWriting. A checked account without a node needs none.
 // Allocation failure leaves the account checked in memory (what the database holds counts at
 // the next start).
 void Keep(const char* module, bool filtered) noexcept {
@@ -98,8 +106,9 @@ void LoadAccountChoice(const char* module) {
   DbValue value{};
   SettingRequest request{kModuleName, key, &value};
   const bool stored = CallService(kSvcGetSetting, 0, reinterpret_cast<LPARAM>(&request)) == 0;
-  std::lock_guard<std::mutex> lock(g_writers);
+  BeginWriting();
   Keep(module, !stored || value.byteValue != 0);
+  EndWriting();
 }
 
 void SaveAccountChoice(const char* module, bool filtered) {
@@ -113,12 +122,13 @@ void SaveAccountChoice(const char* module, bool filtered) {
   write.value.type = kValueByte;
   write.value.byteValue = filtered ? 1 : 0;
   CallService(kSvcWriteSetting, 0, reinterpret_cast<LPARAM>(&write));
-  std::lock_guard<std::mutex> lock(g_writers);
+  BeginWriting();
   Keep(module, filtered);
+  EndWriting();
 }
 
 void ForgetAccountChoices() {
-  std::lock_guard<std::mutex> lock(g_writers);
+  BeginWriting();
   g_excluded.store(0, std::memory_order_relaxed);
   for (std::atomic<Choice*>& bucket : g_buckets) {
     Choice* c = bucket.exchange(nullptr, std::memory_order_acq_rel);
@@ -128,4 +138,5 @@ void ForgetAccountChoices() {
       c = next;
     }
   }
+  EndWriting();
 }
