@@ -7,9 +7,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "options_window.h"
@@ -523,6 +526,51 @@ TEST_F(AccountsTabTest, AnAnsiHostsPageShowsNamesOutsideTheSystemCodePage) {
   Open();
   EXPECT_EQ(IsWindowUnicode(optionstest::TabPage(window_, kAccountsTab)), FALSE);
   EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"\u0420\u0430\u0431\u043e\u0442\u0430", true}}));
+}
+
+// Threads deliver messages of an account's contact in both directions while the UI thread
+// toggles the account's check box and applies, again and again, through the tab itself. Every
+// message must come out either filtered or as it came, reach the chain exactly once and get its
+// text pointer back; both outcomes must be seen.
+TEST_F(AccountsTabTest, FiltersOnOtherThreadsSeeTheOldOrTheNewChoice) {
+  Load(kThreeAccounts, {{"FilterOut", 1}});
+  const HANDLE irc = Contact();
+  Host::Get().SetContactAccount(irc, "IRC");
+  Open();
+
+  const std::string in = Utf8Message(u"<Bob> hi"), out = Utf8Message(u"1 < 2 and 3 > 2");
+  const std::string inFiltered = Utf8Message(u" hi"), outFiltered = Utf8Message(u"1 &lt; 2 and 3 &gt; 2");
+  constexpr int kSenders = 4, kMessagesEach = 400, kAppliesAtLeast = 40;
+  std::atomic<int> applies{0}, sendersDone{0}, wrong{0}, filtered{0}, unfiltered{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t)
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kMessagesEach || applies < kAppliesAtLeast; ++i) {
+        const bool receive = (i + t) % 2 == 0;
+        const Delivery d = Deliver(receive ? Service::Recv : Service::Send, irc, kFlagUtf8, receive ? in : out);
+        const std::string& came = receive ? in : out;
+        const std::string& cleaned = receive ? inFiltered : outFiltered;
+        if (d.chainCalls != 1 || !d.pointerRestored || !d.entryUnchanged ||
+            (d.call.bytes != came && d.call.bytes != cleaned) || d.chainSawEntry != (d.call.bytes == came))
+          ++wrong;
+        else
+          ++(d.call.bytes == came ? unfiltered : filtered);
+        if (i % 50 == 0) Host::Get().ClearLog();
+      }
+      ++sendersDone;
+    });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sendersDone < kSenders && std::chrono::steady_clock::now() < deadline) {
+    if (!optionstest::ClickAccount(window_, 1)) break;
+    optionstest::Apply(window_);
+    ++applies;
+    optionstest::PumpMessages();
+  }
+  applies = kAppliesAtLeast;  // lets the senders finish if the loop ended early
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(filtered, 0);
+  EXPECT_GT(unfiltered, 0);
 }
 
 }  // namespace
