@@ -179,10 +179,13 @@ void Layout(OptionsWindow& window) {
   }
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window.frame, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrA(window.frame, GWL_EXSTYLE));
-  RECT frameRect{0, 0, clientWidth, clientHeight};
+  RECT frameRect{0, 0, clientWidth, clientHeight}, now;
   AdjustWindowRectEx(&frameRect, style, FALSE, exStyle);
-  SetWindowPos(window.frame, nullptr, 0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetWindowRect(window.frame, &now);
+  // Only a change of size: resizing a framed top-level window costs Wine a wait.
+  if (now.right - now.left != frameRect.right - frameRect.left || now.bottom - now.top != frameRect.bottom - frameRect.top)
+    SetWindowPos(window.frame, nullptr, 0, 0, frameRect.right - frameRect.left, frameRect.bottom - frameRect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool ShowTabIndex(OptionsWindow& window, int index, std::string& error) {
