@@ -46,11 +46,13 @@ std::u16string DialogText(HWND dialog, int id) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), length > 0 ? length : 0);
 }
 
-// What the list shows for an account: its display name, or its module name when it has none,
-// then the disabled mark for a disabled account.
+// What the list shows for an account: its display name, or its module name (ASCII in practice,
+// each byte taken as its own character) when it has none, then the disabled mark for a disabled
+// account.
 std::u16string ShownName(const Account& account, const std::u16string& disabledMark) {
   std::u16string name = account.displayName;
-  if (name.empty()) name.assign(account.module.begin(), account.module.end());
+  if (name.empty())
+    for (const char c : account.module) name += static_cast<char16_t>(static_cast<unsigned char>(c));
   if (!account.enabled) name += u" " + disabledMark;
   return name;
 }
