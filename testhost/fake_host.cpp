@@ -217,6 +217,8 @@ HANDLE Host::AddContact(bool notify) {
 
 void Host::RebuildAccounts() {
   auto fresh = std::make_unique<AccountArray>();
+  fresh->unicode = unicodeHost;
+  fresh->codePage = codePage;
   const std::size_t n = accounts_.size();
   fresh->records.resize(n);
   fresh->moduleNames.resize(n);
@@ -540,7 +542,9 @@ INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bo
   }
   if (name == kSvcEnumAccounts && offerAccounts) {
     Record(std::string(name));
-    if (!accountArray_) RebuildAccounts();
+    // A test may have changed the kind of host or its code page since the last change.
+    if (!accountArray_ || accountArray_->unicode != unicodeHost || accountArray_->codePage != codePage)
+      RebuildAccounts();
     handedOut_ = accountArray_->pointers;
     if (enumAccountsAction) enumAccountsAction(handedOut_);
     *reinterpret_cast<int*>(wParam) = static_cast<int>(handedOut_.size());

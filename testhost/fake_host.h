@@ -186,6 +186,8 @@ class Host {
     std::vector<std::string> moduleNames;
     std::vector<std::u16string> wideNames;
     std::vector<std::string> ansiNames;
+    bool unicode;       // the display names are the wide ones
+    unsigned codePage;  // of the ANSI ones
   };
   void RebuildAccounts();  // a new array for accounts_, the old one overwritten and freed
   ProtoAccount* AccountRecord(const std::string& module);

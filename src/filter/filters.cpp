@@ -46,8 +46,9 @@ bool AccountFiltered(HANDLE contact) {
 bool InScope(Direction direction, HANDLE contact) {
   if (!Read(direction == Direction::Receive ? g_settings.FilterIn : g_settings.FilterOut)) return false;
   const std::uint32_t applyTo = Read(g_settings.ApplyTo);
-  if (!(applyTo & kApplyToAllContacts) && !((applyTo & kApplyToOtrSessions) && IsOtrEncrypted(contact))) return false;
-  return AccountFiltered(contact);
+  const bool bySettings =
+      (applyTo & kApplyToAllContacts) || ((applyTo & kApplyToOtrSessions) && IsOtrEncrypted(contact));
+  return bySettings && AccountFiltered(contact);
 }
 
 // The direction's conversions on wide text; each intermediate is released as soon as the next

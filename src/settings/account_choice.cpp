@@ -53,9 +53,9 @@ Choice* Find(const char* module, std::uint32_t hash) {
   return nullptr;
 }
 
-// The choice in memory, between BeginWriting and EndWriting. A checked account without a node needs none.
-// Allocation failure leaves the account checked in memory (what the database holds counts at
-// the next start).
+// The choice in memory, between BeginWriting and EndWriting. A checked account without a node
+// needs none. Allocation failure leaves the account checked in memory (what the database holds
+// counts at the next start).
 void Keep(const char* module, bool filtered) noexcept {
   const std::uint32_t hash = Hash(module);
   Choice* choice = Find(module, hash);

@@ -225,7 +225,9 @@ bool Asked(const char* what) {
 // state, and then the contact's account, crossed with every kind of account a contact can have.
 // The OTR setting is read only when ApplyTo has bit 1 without bit 0, the contact's account only
 // when the settings put the message in scope and some account is unchecked.
-TEST(ScopeRule, SettingsCrossedWithTheContactsAccount) {
+class ScopeRuleTest : public PluginTest {};
+
+TEST_F(ScopeRuleTest, SettingsCrossedWithTheContactsAccount) {
   enum class Direction { Receive, Send };
   struct Rule {
     const char* name;
@@ -300,6 +302,7 @@ TEST(ScopeRule, SettingsCrossedWithTheContactsAccount) {
         EXPECT_EQ(d.call.bytes, filtered ? expected : input) << ServiceName(service);
         EXPECT_EQ(d.chainSawEntry, !filtered);
         EXPECT_EQ(Asked("OTR/Encrypted"), rule.asksOtr);
+        EXPECT_FALSE(Asked("velsum/Account/")) << "the choice is read from memory";
         const bool asksAccount = rule.inScope && account.ircUnchecked && account.hostHasServices;
         const std::vector<std::string> log = host.Log();
         EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/GetContactBaseAccount 1000"), asksAccount ? 1 : 0)
