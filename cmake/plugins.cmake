@@ -3,11 +3,11 @@
 # allocation functions, for the hostile tests) and velsum_addressed.dll (the plugin frame made as
 # a build given real addresses makes it, for the lifecycle tests).
 
-# The options page with the resources and the list of accounts, and the plugin frame with the addresses this build was
-# given (none by default).
-add_library(velsum_page OBJECT src/plugin/options.cpp src/plugin/accounts.cpp res/velsum.rc)
+# The options pages with the resources and the list of accounts, and the plugin frame with the
+# addresses this build was given (none by default).
+add_library(velsum_page OBJECT src/plugin/options.cpp src/plugin/accounts_page.cpp src/plugin/accounts.cpp res/velsum.rc)
 target_include_directories(velsum_page PUBLIC src/plugin)
-target_link_libraries(velsum_page PUBLIC velsum_filter)
+target_link_libraries(velsum_page PUBLIC velsum_filter comctl32)
 set_property(SOURCE res/velsum.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/res ${CMAKE_SOURCE_DIR}/src/plugin)
 
 add_library(velsum_frame OBJECT src/plugin/plugin.cpp)

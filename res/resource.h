@@ -1,6 +1,7 @@
-// Resource and control ids of the options page.
+// Resource and control ids of the options pages.
 #pragma once
 
+// The "General" tab: the five settings.
 #define IDD_OPTIONS 109
 #define IDC_BBCODES 1001
 #define IDC_HTML 1002
@@ -8,3 +9,12 @@
 #define IDC_ALLCONTACTS 1004
 #define IDC_OTRSESSIONS 1005
 #define IDC_REMOVEHTML 1006
+
+// The "Accounts" tab: the accounts whose messages are filtered. The no-accounts line and the
+// disabled mark are texts of the dialog, so that the host's dialog translation translates them
+// with the rest; the mark is never shown itself, the page appends it to the names.
+#define IDD_ACCOUNTS 110
+#define IDC_ACCOUNTLIST 1007
+#define IDC_NOACCOUNTS 1008
+#define IDC_DISABLEDMARK 1009
+#define IDC_ACCOUNTSFRAME 1010

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Renders the options page as the host's Options dialog shows it, with the default settings, on a
-# virtual X display under Wine, and saves a screenshot of the dialog as docs/options-page.png.
-#   scripts/screenshot-options.sh [OUTPUT.png]
+# Renders the options page as the host's Options dialog shows it, with the default settings and a
+# few sample accounts, on a virtual X display under Wine, and saves a screenshot of the dialog:
+# the "General" tab as docs/options-page.png, the "Accounts" tab as docs/options-accounts.png.
+#   scripts/screenshot-options.sh [--tab general|accounts] [OUTPUT.png]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-output="${1:-$root/docs/options-page.png}"
+tab=general
+if [ "${1:-}" = "--tab" ]; then tab="${2:?--tab needs general or accounts}"; shift 2; fi
+case "$tab" in
+  general) default_output="$root/docs/options-page.png" ;;
+  accounts) default_output="$root/docs/options-accounts.png" ;;
+  *) echo "screenshot-options: the tab is general or accounts, not '$tab'" >&2; exit 2 ;;
+esac
+output="${1:-$default_output}"
 "$root/scripts/setup.sh"
 cd "$root"
 cmake --preset windows >/dev/null
@@ -32,7 +40,7 @@ source "$root/scripts/wine-env.sh" 32
 # Wine's virtual desktop draws the window's caption and frame itself (a bare Xvfb has no window
 # manager to do it) and is the only window on the display, at its origin, so the coordinates that
 # options_show reports are screen coordinates.
-wine explorer /desktop=velsum,800x600 "$root/build/windows/bin/options_show.exe" \
+wine explorer /desktop=velsum,800x600 "$root/build/windows/bin/options_show.exe" --tab "$tab" \
   "$(winepath -w "$work/ready")" "$(winepath -w "$work/stop")" 60 </dev/null >"$work/show.log" 2>&1 &
 show_pid=$!
 for _ in $(seq 300); do

@@ -126,6 +126,7 @@ void Host::Reset() {
   chainResult = 0x5A5A;
   chainAction = nullptr;
   quiet = false;
+  optionsPages.clear();
   lastOptionsPage.reset();
   lastUpdate.reset();
   lastUpdateVersion.clear();
@@ -529,6 +530,7 @@ INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bo
   if (name == kSvcAddOptionsPage) {
     auto* page = reinterpret_cast<OptionsPage*>(lParam);
     Record(std::string(name) + " " + Hex(wParam));
+    optionsPages.push_back(*page);
     lastOptionsPage = *page;
     return 0;
   }

@@ -125,7 +125,9 @@ class Host {
   void NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam);
   std::vector<std::string> HookedEvents();  // names of the events with live hooks, one entry a hook
 
-  // The last options page record the plugin added, and the updater record it registered.
+  // The options page records the plugin added (in order; the strings they point to are the
+  // plugin's), the last of them, and the updater record it registered.
+  std::vector<OptionsPage> optionsPages;
   std::optional<OptionsPage> lastOptionsPage;
   std::optional<UpdateRecord> lastUpdate;
   std::string lastUpdateVersion;

@@ -151,7 +151,9 @@ struct ModuleDescriptor {
 constexpr int kProtocolDescriptorSize = ForWidth(12, 24);
 constexpr int kProtoTypeFilter = 3000;
 
-// A page of the host's Options dialog.
+// A page of the host's Options dialog. Pages with the same group and title are shown as tabs of
+// one page, each under its tab name, provided every one of them has a tab name; the host
+// translates the tab names itself.
 struct OptionsPage {
   int cbSize;
   int position;
@@ -164,15 +166,18 @@ struct OptionsPage {
   int groupPosition;
   HICON groupIcon;
   DWORD flags;
-  // The host's further fields, all left zero by the plugin.
+  // The host's further fields, left zero by the plugin, apart from the tab name.
   int reservedInts[2];
   const void* reservedPointer;
   int reservedCount;
-  const void* reservedText;
+  const char* tab;  // ANSI, or UTF-16 with kOptionsPageUnicode
   LPARAM reservedParam;
 };
 constexpr int kOptionsPageSize = ForWidth(68, 120);
 constexpr DWORD kOptionsPageFlags = 4;
+// With this flag, the title, the group and the tab name are all UTF-16 texts; without it all
+// three are ANSI.
+constexpr DWORD kOptionsPageUnicode = 8;
 
 // Request to translate a dialog's texts through the language pack.
 struct TranslateDialogRequest {
@@ -311,7 +316,7 @@ static_assert(sizeof(OptionsPage) == kOptionsPageSize && sizeof(OptionsPage) == 
                   offsetof(OptionsPage, reservedInts[1]) == ForWidth(48, 80) &&
                   offsetof(OptionsPage, reservedPointer) == ForWidth(52, 88) &&
                   offsetof(OptionsPage, reservedCount) == ForWidth(56, 96) &&
-                  offsetof(OptionsPage, reservedText) == ForWidth(60, 104) &&
+                  offsetof(OptionsPage, tab) == ForWidth(60, 104) &&
                   offsetof(OptionsPage, reservedParam) == ForWidth(64, 112),
               "options page record");
 static_assert(sizeof(TranslateDialogRequest) == kTranslateDialogSize && sizeof(TranslateDialogRequest) == ForWidth(16, 24) &&

@@ -1,6 +1,8 @@
-// The plugin's page in the host's Options dialog: six check boxes for the five settings.
+// The plugin's page in the host's Options dialog, in two tabs: "General", six check boxes for the
+// five settings, and "Accounts" (accounts_page.cpp).
 #include <windows.h>
 
+#include <commctrl.h>
 #include <prsht.h>
 
 #include "host_link.h"
@@ -76,16 +78,31 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+// Both tabs have the same group and title and each a tab name: the host shows pages as tabs of
+// one page only when every one of them has a tab name. The texts are ANSI (ASCII, in fact), which
+// ANSI and Unicode hosts read alike; the host translates the tab names.
 INT_PTR OnOptionsInitialise(WPARAM wParam, LPARAM) {
-  OptionsPage page{};
-  page.cbSize = kOptionsPageSize;
-  page.position = -790000000;
-  page.title = kModuleName;
-  page.dialogProc = OptionsDlgProc;
-  page.dialogTemplate = MAKEINTRESOURCEA(IDD_OPTIONS);
-  page.instance = g_instance;
-  page.group = "Plugins";
-  page.flags = kOptionsPageFlags;
-  CallService(kSvcAddOptionsPage, wParam, reinterpret_cast<LPARAM>(&page));
+  // The accounts' list view: its window class must exist when the host creates the tab.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  struct Tab {
+    const char* name;
+    int dialog;
+    DLGPROC procedure;
+  };
+  const Tab tabs[] = {{"General", IDD_OPTIONS, OptionsDlgProc}, {"Accounts", IDD_ACCOUNTS, AccountsDlgProc}};
+  for (const Tab& tab : tabs) {
+    OptionsPage page{};
+    page.cbSize = kOptionsPageSize;
+    page.position = -790000000;
+    page.title = kModuleName;
+    page.dialogProc = tab.procedure;
+    page.dialogTemplate = MAKEINTRESOURCEA(tab.dialog);
+    page.instance = g_instance;
+    page.group = "Plugins";
+    page.flags = kOptionsPageFlags;
+    page.tab = tab.name;
+    CallService(kSvcAddOptionsPage, wParam, reinterpret_cast<LPARAM>(&page));
+  }
   return 0;
 }

@@ -106,8 +106,10 @@ Lines ExpectedWrites(int filterIn, int filterOut, int bbcodes, int html, DWORD a
 
 TEST_F(OptionsPageTest, OpensTranslatedFromTheRecordWithoutTouchingTheDatabase) {
   Open();
-  EXPECT_EQ(Host::Get().Log(), (Lines{"Opt/AddPage 5150", "LangPack/TranslateDialog size=" +
-                                                           std::to_string(ForWidth(16, 24)) + " flags=0 none"}));
+  // Both tabs are added; only the one on screen is created.
+  EXPECT_EQ(Host::Get().Log(), (Lines{"Opt/AddPage 5150", "Opt/AddPage 5150",
+                                      "LangPack/TranslateDialog size=" + std::to_string(ForWidth(16, 24)) +
+                                          " flags=0 none"}));
   ASSERT_EQ(g_translateRequests.size(), 1u);
   TranslateDialogRequest request;
   std::memcpy(&request, g_translateRequests[0].data(), sizeof request);

@@ -1,8 +1,10 @@
 // Shows the options page of velsum.dll as the host's Options dialog shows it, with the default
-// settings, until told to stop; used to take the screenshot in docs/.
-//   options_show.exe READY_FILE STOP_FILE [SECONDS]
-// Once the window is painted, writes "x y width height" (the window's screen rectangle) to
-// READY_FILE; exits when STOP_FILE exists, when the window is closed, or after SECONDS (default 60).
+// settings, until told to stop; used to take the screenshots in docs/.
+//   options_show.exe [--tab general|accounts] READY_FILE STOP_FILE [SECONDS]
+// The host has a few sample accounts, one of them disabled and one unchecked. --tab picks the tab
+// on screen (general by default). Once the window is painted, writes "x y width height" (the
+// window's screen rectangle) to READY_FILE; exits when STOP_FILE exists, when the window is
+// closed, or after SECONDS (default 60).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,8 +13,16 @@
 #include "options_window.h"
 
 int main(int argc, char** argv) {
+  std::string tab = optionstest::kGeneralTab;
+  if (argc > 2 && std::string(argv[1]) == "--tab") {
+    const std::string name = argv[2];
+    if (name == "accounts") tab = optionstest::kAccountsTab;
+    else if (name != "general") argc = 0;  // unknown tab: the usage below
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: options_show READY_FILE STOP_FILE [SECONDS]\n");
+    std::fprintf(stderr, "usage: options_show [--tab general|accounts] READY_FILE STOP_FILE [SECONDS]\n");
     return 2;
   }
   const std::string readyFile = argv[1], stopFile = argv[2];
@@ -20,13 +30,21 @@ int main(int argc, char** argv) {
 
   testhost::Host& host = testhost::Host::Get();
   host.Reset();  // an empty database: the page shows the defaults
+  // A user's accounts in their order; the host lists them by module name. The IRC account is
+  // unchecked, as a user who keeps velsum away from a plain-text network leaves it.
+  host.AddAccount("ICQ_Work", u"ICQ (work)", 1, true, false);
+  host.AddAccount("JABBER", u"Jabber", 0, true, false);
+  host.AddAccount("IRC", u"Libera.Chat IRC", 2, true, false);
+  host.AddAccount("MSN", u"MSN", 3, false, false);
+  host.AddAccount("ICQ", u"ICQ (home)", 4, true, false);
+  host.SetSetting(nullptr, "velsum", "Account/IRC", kValueByte, 0);
   if (!host.LoadPlugin()) {
     std::fprintf(stderr, "options_show: cannot load velsum.dll\n");
     return 1;
   }
   optionstest::OptionsWindow window;
   std::string error;
-  if (!optionstest::OpenPluginPage(window, error)) {
+  if (!optionstest::OpenPluginPage(window, error, tab)) {
     std::fprintf(stderr, "options_show: %s\n", error.c_str());
     return 1;
   }

@@ -282,29 +282,40 @@ TEST_F(LifecycleTest, StoredSettingsAreReadAsTheyAre) {
   }
 }
 
-TEST_F(LifecycleTest, OptionsInitialiseAddsThePage) {
+// Two pages with the same group and title, each with a tab name, which the host shows as the tabs
+// of one page: "General" with dialog 109 and "Accounts" with dialog 110. The texts are ANSI.
+TEST_F(LifecycleTest, OptionsInitialiseAddsTheTwoTabs) {
   Start();
   Host& host = Host::Get();
   host.NotifyEvent(kEvtOptionsInitialise, 0xC0FFEE, 0);
-  EXPECT_EQ(host.Log(), Lines{"Opt/AddPage c0ffee"});
-  ASSERT_TRUE(host.lastOptionsPage);
-  const OptionsPage& page = *host.lastOptionsPage;
-  EXPECT_EQ(page.cbSize, ForWidth(68, 120));
-  EXPECT_EQ(page.position, -790000000);
-  EXPECT_STREQ(page.title, "velsum");
-  EXPECT_NE(page.dialogProc, nullptr);
-  EXPECT_EQ(page.dialogTemplate, MAKEINTRESOURCEA(109));
-  EXPECT_EQ(page.instance, GetModuleHandleA("velsum.dll"));
-  EXPECT_EQ(page.icon, nullptr);
-  EXPECT_STREQ(page.group, "Plugins");
-  EXPECT_EQ(page.groupPosition, 0);
-  EXPECT_EQ(page.groupIcon, nullptr);
-  EXPECT_EQ(page.flags, 4u);
-  for (int field : page.reservedInts) EXPECT_EQ(field, 0);
-  EXPECT_EQ(page.reservedPointer, nullptr);
-  EXPECT_EQ(page.reservedCount, 0);
-  EXPECT_EQ(page.reservedText, nullptr);
-  EXPECT_EQ(page.reservedParam, 0);
+  EXPECT_EQ(host.Log(), (Lines{"Opt/AddPage c0ffee", "Opt/AddPage c0ffee"}));
+  ASSERT_EQ(host.optionsPages.size(), 2u);
+  struct Tab {
+    const char* name;
+    int dialog;
+  };
+  const Tab tabs[] = {{"General", 109}, {"Accounts", 110}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(tabs[i].name);
+    const OptionsPage& page = host.optionsPages[i];
+    EXPECT_EQ(page.cbSize, ForWidth(68, 120));
+    EXPECT_EQ(page.position, -790000000);
+    EXPECT_STREQ(page.title, "velsum");
+    EXPECT_NE(page.dialogProc, nullptr);
+    EXPECT_EQ(page.dialogTemplate, MAKEINTRESOURCEA(tabs[i].dialog));
+    EXPECT_EQ(page.instance, GetModuleHandleA("velsum.dll"));
+    EXPECT_EQ(page.icon, nullptr);
+    EXPECT_STREQ(page.group, "Plugins");
+    EXPECT_EQ(page.groupPosition, 0);
+    EXPECT_EQ(page.groupIcon, nullptr);
+    EXPECT_EQ(page.flags, 4u) << "ANSI title, group and tab name";
+    for (int field : page.reservedInts) EXPECT_EQ(field, 0);
+    EXPECT_EQ(page.reservedPointer, nullptr);
+    EXPECT_EQ(page.reservedCount, 0);
+    EXPECT_STREQ(page.tab, tabs[i].name);
+    EXPECT_EQ(page.reservedParam, 0);
+  }
+  EXPECT_NE(host.optionsPages[0].dialogProc, host.optionsPages[1].dialogProc) << "each tab has its own procedure";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The translation template holds exactly the texts of the options page's dialog, as compiled into
-// velsum.dll, one entry each, so that a language pack made from it translates the whole page.
+// The translation template holds exactly the texts of the options page, as compiled into
+// velsum.dll, one entry each, so that a language pack made from it translates the whole page: the
+// tab names of the pages the plugin adds (the host translates them) and the texts of each page's
+// dialog (the page has them translated with the dialog, those it shows at run time too).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,19 +10,39 @@
 #include <sstream>
 
 #include "dialog_template.h"
+#include "fake_host.h"
 #include "file_version.h"
 
 namespace {
 
-std::vector<std::string> DialogTexts() {
-  HMODULE dll = LoadLibraryExA(PluginBesideMe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!dll) return {};
+// The texts of a dialog's controls; controls without a text (the list of accounts) have none
+// to translate.
+std::vector<std::string> DialogTexts(HMODULE module, const char* dialog) {
   std::vector<std::string> texts;
-  if (HRSRC resource = FindResourceA(dll, MAKEINTRESOURCEA(109), MAKEINTRESOURCEA(5) /* RT_DIALOG */)) {
-    HGLOBAL loaded = LoadResource(dll, resource);
-    texts = testhost::DialogControlTexts(static_cast<const BYTE*>(LockResource(loaded)), SizeofResource(dll, resource));
+  if (HRSRC resource = FindResourceA(module, dialog, MAKEINTRESOURCEA(5) /* RT_DIALOG */)) {
+    HGLOBAL loaded = LoadResource(module, resource);
+    texts = testhost::DialogControlTexts(static_cast<const BYTE*>(LockResource(loaded)), SizeofResource(module, resource));
   }
-  FreeLibrary(dll);
+  texts.erase(std::remove(texts.begin(), texts.end(), std::string()), texts.end());
+  return texts;
+}
+
+// Every text of the pages the plugin adds when the Options dialog opens: their tab names, then
+// the texts of their dialogs.
+std::vector<std::string> PageTexts() {
+  testhost::Host& host = testhost::Host::Get();
+  host.Reset();
+  if (!host.LoadPlugin(PluginBesideMe())) return {};
+  host.optionsPages.clear();
+  host.NotifyEvent(kEvtOptionsInitialise, 0, 0);
+  std::vector<std::string> texts;
+  for (const OptionsPage& page : host.optionsPages) {
+    EXPECT_EQ(page.flags & kOptionsPageUnicode, 0u) << "ANSI tab names";
+    if (page.tab) texts.push_back(page.tab);
+    for (std::string& text : DialogTexts(page.instance, page.dialogTemplate)) texts.push_back(std::move(text));
+  }
+  EXPECT_EQ(host.optionsPages.size(), 2u) << "the General and the Accounts tab";
+  host.UnloadPlugin();
   return texts;
 }
 
@@ -60,9 +82,10 @@ std::vector<Entry> ReadEntries(const std::string& file, std::string* problem) {
   return entries;
 }
 
-TEST(TranslationTemplate, HasEveryTextOfTheDialogOnce) {
-  const std::vector<std::string> texts = DialogTexts();
-  ASSERT_EQ(texts.size(), 9u) << "the dialog resource of velsum.dll";
+TEST(TranslationTemplate, HasEveryTextOfThePagesOnce) {
+  const std::vector<std::string> texts = PageTexts();
+  // The two tab names, the nine texts of the first tab's dialog and the three of the second's.
+  ASSERT_EQ(texts.size(), 14u) << "the pages of velsum.dll";
   std::string problem;
   const std::vector<Entry> entries = ReadEntries(VELSUM_TRANSLATION_TEMPLATE, &problem);
   ASSERT_TRUE(problem.empty()) << problem;
