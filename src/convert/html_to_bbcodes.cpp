@@ -9,9 +9,7 @@
 
 namespace {
 
-using scan::FindAny;
-using scan::FindAnyNear;
-using scan::FindAnyNearMarked;
+using scan::FindFirstOf;
 using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
@@ -186,7 +184,7 @@ struct Output {
   // ordinary markup runs out: a run begins where the input begins or after a form or tag, and
   // at most two begin after each one (the value and the text of an element); each form or tag
   // begins with a "<", and no pass writes one.
-  void ReserveRuns() { runs.reserve(2 * scan::CountAny<u'<'>(in, 0) + 1); }
+  void ReserveRuns() { runs.reserve(2 * scan::Count<u'<'>(in) + 1); }
   void Write(View code) { text.append(code.data(), code.size()); }
   void Write(char16_t c) { text.push_back(c); }
 };
@@ -258,10 +256,10 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   // regular distance, so past the first four units it is placed from the marks of the words; a
   // "<" that begins no form repeats in runs of short tags, where the next one often stands five
   // to eight units on and the search unit by unit is the faster one.
-  for (std::size_t p = FindAnyNear<u'<'>(text, 0); p != kNone && p + 1 < n;) {
+  for (std::size_t p = FindFirstOf<u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
-      p = next == u'<' ? p + 1 : scan::FindAnyNearEight<u'<'>(text, p + 2);
+      p = next == u'<' ? p + 1 : FindFirstOf<u'<'>(text, p + 2);
       continue;
     }
     if (forms.size() == forms.capacity() || places.capacity() - places.size() < 2) {
@@ -274,7 +272,7 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
       if (!f.closing) ++openers[f.kind];
       else ++(f.upper ? uppers : lowers)[f.kind];
     }
-    p = FindAnyNearMarked<u'<'>(text, p + 1);
+    p = FindFirstOf<u'<'>(text, p + 1);
   }
   std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
   for (int k = 0; k < 3; ++k) {
@@ -358,8 +356,8 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   std::size_t pos = std::min(start, range.size());
   if (pos == range.size()) return pos;  // the text of a link that ends where it begins
   std::size_t removed = 0;
-  for (std::size_t lt = FindAnyNearMarked<u'<'>(range, pos); lt != kNone; lt = FindAnyNearMarked<u'<'>(range, pos)) {
-    const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
+  for (std::size_t lt = FindFirstOf<u'<'>(range, pos); lt != kNone; lt = FindFirstOf<u'<'>(range, pos)) {
+    const std::size_t gt = FindFirstOf<u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.Copy(pos, lt);
     removed += gt + 1 - lt;
@@ -394,7 +392,7 @@ bool ElementPass(View in, const Places& found, std::u16string& out,
     bool hasValue;
     const std::size_t v = ValueStart(in, o, e, &quote, &hasValue);
     // The ">" ends an address or a colour of varying length: placed from the word marks.
-    const std::size_t gt = greaterLeft ? FindAnyNearMarked<u'>'>(in, v) : kNone;
+    const std::size_t gt = greaterLeft ? FindFirstOf<u'>'>(in, v) : kNone;
     if (gt == kNone) {
       greaterLeft = false;
       pos = v;  // the rest of the tag stays as it is
@@ -492,8 +490,8 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
       if (opener.kind != kOpenerKinds[i]) continue;
       const std::size_t o = opener.pos;
       marked.Set(o);
-      std::size_t g = FindAnyNear<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
-      while (g != kNone && marked.Test(g)) g = FindAny<u'>'>(in, g + 1);
+      std::size_t g = FindFirstOf<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
+      while (g != kNone && marked.Test(g)) g = FindFirstOf<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code
 
@@ -553,7 +551,7 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
 // 4 to 8 are found once, by the sweep of passes 1 to 3, and carried over each pass's output.
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
-  if (!scan::ContainsAny<u'<'>(text)) return std::u16string(text);
+  if (!scan::Contains<u'<'>(text)) return std::u16string(text);
   std::u16string work, spare;
   Places places;
   std::vector<Run> runs;
