@@ -39,13 +39,13 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
 }
 
-// Room for a pass's output, so that it is allocated at most once: an element's rewrite takes at
-// most eight units more than its forms (the closing code appended for an opener without a
-// closing tag; the opener's own code is shorter than the opener).
-void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t openers) {
-  out.clear();
-  const std::size_t room = out.max_size() - 64;
-  if (inputSize < room && openers < (room - inputSize) / 8) out.reserve(inputSize + 8 * openers + 64);
+// Room for a pass's output, so that it is allocated once: the input's units, less `shrink`, and
+// `grow` more. The buffer is given up first and a new one of just that size taken: reserving
+// more than a string holds would round its capacity up to twice the old one.
+void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t shrink, std::size_t grow) {
+  std::u16string().swap(out);
+  const std::size_t kept = inputSize - (shrink < inputSize ? shrink : inputSize);
+  if (kept < out.max_size() && grow < out.max_size() - kept) out.reserve(kept + grow);
 }
 
 // ---- Passes 1 to 3: bold, italic, underline ------------------------------------------------
@@ -55,12 +55,6 @@ struct SimpleForm {
   int kind;      // 0 bold, 1 italic, 2 underline
   bool closing;  // "</x>"
   bool upper;    // x in upper case
-};
-
-// A form of passes 1 to 3 in the text, as the sweep found it.
-struct SimplePlace {
-  std::size_t pos;
-  SimpleForm form;
 };
 
 // The letters of the forms of passes 1 to 3: for each unit below 128, its kind times two plus
@@ -107,18 +101,36 @@ enum Kind : unsigned char {
   kKinds
 };
 
-// A form of passes 4 to 8 in the text: [pos, end).
+// A form of passes 4 to 8 in the text: [pos, end). The end and the kind share a word, so that a
+// place takes two words: texts are far shorter than 2^60 units.
 struct Place {
-  std::size_t pos, end;
-  Kind kind;
+  std::size_t pos;
+  std::uint64_t end : 60;
+  std::uint64_t kind : 4;
 };
+static_assert(kKinds <= 16, "a kind fits in four bits");
+
+// Room for one more entry in a list that is filled in text order, at position p of a text of n
+// units. A full list gets room for as many entries as the rest of the text holds at the density
+// seen so far, and an eighth more: a list of a call is allocated a few times at most whatever the
+// text, and holds little more than it needs (as a doubling list would, twice its entries).
+template <typename T>
+void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
+  if (list.size() < list.capacity()) return;
+  const std::size_t have = list.size();
+  const std::size_t spacing = (p + 1) / (have + 1) + 1;  // units per entry so far, at least 1
+  const std::size_t rest = (n - p) / spacing + 1;
+  const std::size_t want = have + rest + (have + rest) / 8 + 16;
+  list.reserve(want < list.max_size() ? want : list.max_size());
+}
 
 // The places of the forms of passes 4 to 8, in text order, and how many there are of each kind.
 struct Places {
   std::vector<Place> list;
   std::size_t count[kKinds] = {};
 
-  void Add(std::size_t pos, std::size_t end, Kind kind) {
+  void Add(std::size_t pos, std::size_t end, Kind kind, std::size_t n) {
+    MakeRoom(list, pos, n);
     list.push_back({pos, end, kind});
     ++count[kind];
   }
@@ -128,11 +140,11 @@ struct Places {
 inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   if (p + 2 >= text.size()) return;
   const auto note = [&](View form, Kind kind) {
-    if (FormAt(text, p, form)) places.Add(p, p + form.size(), kind);
+    if (FormAt(text, p, form)) places.Add(p, p + form.size(), kind, text.size());
   };
   const auto noteClosing = [&](View form, Kind kind) {
     const std::size_t end = ClosingTagEnd(text, p, form);
-    if (end != kNone) places.Add(p, end, kind);
+    if (end != kNone) places.Add(p, end, kind, text.size());
   };
   switch (text[p + 1]) {
     case u'A': note(kUpperLinkOpener, kUpperLink); return;
@@ -157,57 +169,53 @@ inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   }
 }
 
-// A run of a pass's input copied to its output: in[from, to) went to out[at, at + to - from).
-struct Run {
-  std::size_t from, to, at;
-};
-
-// A pass's output: runs copied from its input, in order, and the codes written between them.
-// Where each run went is noted, so that the places of the forms can be carried over to the
-// output (see CarryPlaces).
+// A pass's output: runs copied from its input, in order, and the codes written between them. When
+// it carries places, the places of the forms in its input are carried over to the output as the
+// runs are copied. A form begins with its only "<"; the codes that a pass writes hold no "<", and
+// where two runs meet in the output with no code between them, the first holds no "<" (the pieces
+// of a link's text between removed tags). So a form in the output lies wholly within one copied
+// run: exactly the places that lie wholly within a run are still forms, where the run went; the
+// others were rewritten or removed. Places and runs are both in text order, so the places are
+// carried in one merge, written over the list itself: a place is read before any place at or
+// after it is written. The pass reads a place only while no copy has reached its end.
 struct Output {
   View in;
   std::u16string& text;
-  std::vector<Run>& runs;
+  Places* carried = nullptr;  // the places to carry, or none
+  std::size_t read = 0;       // the places before it are carried or dropped
+  std::size_t kept = 0;       // the places carried so far
 
   void Copy(std::size_t from, std::size_t to) {
     if (from >= to) return;
-    if (!runs.empty() && runs.back().to == from && runs.back().at + (from - runs.back().from) == text.size()) {
-      runs.back().to = to;
-    } else {
-      if (runs.size() == runs.capacity()) ReserveRuns();
-      runs.push_back({from, to, text.size()});
-    }
+    if (carried != nullptr) Carry(from, to);
     text.append(in.data() + from, to - from);
   }
-  // Room for the runs of this pass and of every later one, reserved once, when the room for
-  // ordinary markup runs out: a run begins where the input begins or after a form or tag, and
-  // at most two begin after each one (the value and the text of an element); each form or tag
-  // begins with a "<", and no pass writes one.
-  void ReserveRuns() { runs.reserve(2 * scan::Count<u'<'>(in) + 1); }
   void Write(View code) { text.append(code.data(), code.size()); }
   void Write(char16_t c) { text.push_back(c); }
-};
 
-// Carries the places of a pass's input over to its output. A form begins with its only "<"; the
-// codes that a pass writes hold no "<", and where two runs meet in the output with no code
-// between them, the first holds no "<" (the pieces of a link's text between removed tags). So a
-// form in the output lies wholly within one copied run: exactly the places that lie wholly
-// within a run are still forms, where the run went; the others were rewritten or removed. Places
-// and runs are both in text order, so one merge suffices.
-void CarryPlaces(Places& places, const std::vector<Run>& runs) {
-  std::vector<Place>& list = places.list;
-  std::fill(std::begin(places.count), std::end(places.count), 0);
-  std::size_t kept = 0, r = 0;
-  for (const Place& place : list) {
-    while (r < runs.size() && runs[r].to < place.end) ++r;
-    if (r == runs.size()) break;
-    if (runs[r].from > place.pos) continue;
-    ++places.count[place.kind];
-    list[kept++] = {place.pos - runs[r].from + runs[r].at, place.end - runs[r].from + runs[r].at, place.kind};
+  // Starts carrying the places of the input.
+  void CarryFrom(Places& places) {
+    carried = &places;
+    std::fill(std::begin(places.count), std::end(places.count), 0);
   }
-  list.resize(kept);
-}
+  // Ends the pass: the places after the last run are gone.
+  void Finish() {
+    if (carried != nullptr) carried->list.resize(kept);
+  }
+
+ private:
+  // The places that end within in[from, to), which goes to the output's end.
+  void Carry(std::size_t from, std::size_t to) {
+    std::vector<Place>& list = carried->list;
+    const std::size_t at = text.size();
+    for (; read < list.size() && list[read].end <= to; ++read) {
+      const Place place = list[read];
+      if (place.pos < from) continue;  // it began before the run: rewritten or removed
+      ++carried->count[place.kind];
+      list[kept++] = {place.pos - from + at, place.end - from + at, place.kind};
+    }
+  }
+};
 
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
 // names, a b f i u in either case.
@@ -223,15 +231,6 @@ constexpr FormStarts kFormStarts;
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
-// Room in the lists for every form that can still stand in the last `left` units of the text: a
-// form of passes 1 to 3 takes at least three units ("<b>"), one of passes 4 to 8 at least four
-// ("</A>"), and the two noted at one "<" thirteen. Reserved once, when the room for ordinary
-// markup runs out, so that the lists of a call are allocated at most twice whatever the text.
-void ReserveRest(std::size_t left, std::vector<SimplePlace>& forms, std::vector<Place>& places) {
-  if (forms.capacity() - forms.size() < left / 3 + 1) forms.reserve(forms.size() + left / 3 + 1);
-  if (places.capacity() - places.size() < left / 4 + 2) places.reserve(places.size() + left / 4 + 2);
-}
-
 // Passes 1 to 3, from the input into work; notes in places, in text order, the forms of passes 4
 // to 8 that the input holds, which stand at the same places in work.
 //
@@ -246,9 +245,9 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   std::vector<Place>& places = found.list;
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
-  std::vector<SimplePlace> forms;  // the forms and where they stand, in text order
-  forms.reserve(n / 16 + 16);       // room for ordinary markup; see ReserveRest
-  places.reserve(n / 16 + 16);
+  std::vector<std::size_t> forms;  // where the forms stand, in text order
+  forms.reserve(n / 64 + 16);       // room for ordinary markup; see MakeRoom
+  places.reserve(n / 64 + 16);
   SimpleForm f{};
   // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
@@ -262,13 +261,11 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
       p = next == u'<' ? p + 1 : FindFirstOf<u'<'>(text, p + 2);
       continue;
     }
-    if (forms.size() == forms.capacity() || places.capacity() - places.size() < 2) {
-      ReserveRest(n - p, forms, places);
-    }
     if (!SimpleFormAt(text, p, &f)) {
       NoteLaterForms(text, p, found);
     } else {
-      forms.push_back({p, f});
+      MakeRoom(forms, p, n);
+      forms.push_back(p);
       if (!f.closing) ++openers[f.kind];
       else ++(f.upper ? uppers : lowers)[f.kind];
     }
@@ -286,9 +283,9 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   if (openers[0] + openers[1] + openers[2] == 0) return;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (const SimplePlace& place : forms) {
-    const std::size_t p = place.pos;
-    const SimpleForm& form = place.form;
+  for (const std::size_t p : forms) {
+    SimpleForm form{};
+    SimpleFormAt(text, p, &form);  // found there by the sweep
     if (openers[form.kind] == 0) continue;
     std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
     if (form.closing && left == 0) continue;  // left over: stays for RemoveHtml
@@ -373,15 +370,18 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
 // later element: every search goes on from where the last one stopped. An opener with no ">"
 // after it is cut off: it is rewritten and gets no "]" and no closing code; so is every opener
 // after it, and those cost no search.
-bool ElementPass(View in, const Places& found, std::u16string& out,
-                 std::vector<Run>& runs, const Element& e) {
+bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) {
   if (found.count[e.openerKind] == 0) return false;
   const std::vector<Place>& places = found.list;
   const std::size_t n = in.size();
   bool greaterLeft = true;  // false once a search for ">" found none
-  ClearAndReserve(out, n, found.count[e.openerKind]);
-  runs.clear();
-  Output w{in, out, runs};
+  // An element grows the text by four units at most: its opener's code is two units shorter than
+  // the opener at least ("<a href" and "[url="), and its closing code, written for its closing
+  // tag or in front of the next opener or at the end, six units at most longer than the units it
+  // stands for ("[/url]"); a colour grows by two ("<font color=\"", "[color=", "[/color]").
+  ClearAndReserve(out, n, 0, 4 * found.count[e.openerKind]);
+  Output w{in, out};
+  w.CarryFrom(found);
   std::size_t pos = 0;  // the input before it is written
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (places[i].kind != e.openerKind || places[i].pos < pos) continue;
@@ -398,16 +398,17 @@ bool ElementPass(View in, const Places& found, std::u16string& out,
       pos = v;  // the rest of the tag stays as it is
       continue;
     }
-    w.Copy(v, ValueEnd(in, v, gt, e, quote, hasValue));
-    w.Write(u']');
-
-    // The element ends at the first closing tag or further opener after its ">".
+    // The element ends at the first closing tag or further opener after its ">", found before
+    // the copies reach the places between.
     std::size_t j = i + 1;
     while (j < places.size() && (places[j].pos <= gt ||
                                  (places[j].kind != e.openerKind && places[j].kind != e.closingKind))) {
       ++j;
     }
     const std::size_t end = j < places.size() ? places[j].pos : n;
+    w.Copy(v, ValueEnd(in, v, gt, e, quote, hasValue));
+    w.Write(u']');
+
     if (e.link) RemoveTags(w, gt + 1, end);
     else w.Copy(gt + 1, end);
     w.Write(e.endCode);
@@ -415,6 +416,7 @@ bool ElementPass(View in, const Places& found, std::u16string& out,
     i = j - 1;
   }
   w.Copy(pos, n);
+  w.Finish();
   return true;
 }
 
@@ -468,8 +470,7 @@ class UnitBits {
 // A mark needs no kind: the unit marked tells it. An opener begins with "<" and a letter, a
 // closing tag with "</", and a ">" marked on its own is a taken bracket; the ">" that ends a taken
 // closing tag is marked too, so that no opener takes it, and is written with its tag.
-bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
-                        std::vector<Run>& runs) {
+bool UnquotedColourPass(View in, const Places& found, std::u16string& out) {
   const std::vector<Place>& places = found.list;
   static constexpr View kOpeners[] = {kUpperColourOpener, kLowerColourOpener};
   static constexpr Kind kOpenerKinds[] = {kUpperColour, kLowerColour};
@@ -514,9 +515,10 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
     }
   }
 
-  ClearAndReserve(out, n, openers);
-  runs.clear();
-  Output w{in, out, runs};
+  // Each opener's code is five units shorter than the opener, its closing code at most one unit
+  // longer than the closing tag it takes ("</font>"), and eight units when it is appended.
+  ClearAndReserve(out, n, 4 * openers, 9 * appended);
+  Output w{in, out};  // the last pass: no place is needed after it
   std::size_t run = 0;  // the input before it is written
   for (std::size_t p = marked.Next(0); p != kNone; p = marked.Next(run)) {
     w.Copy(run, p);
@@ -541,8 +543,7 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
 
 std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::size_t end,
                               std::u16string& out) {
-  std::vector<Run> runs;
-  Output w{text, out, runs};
+  Output w{text, out};
   return RemoveTags(w, start, end);
 }
 
@@ -554,9 +555,7 @@ std::u16string HtmlToBBCodes(std::u16string_view text) {
   if (!scan::Contains<u'<'>(text)) return std::u16string(text);
   std::u16string work, spare;
   Places places;
-  std::vector<Run> runs;
   SimplePasses(text, work, places);
-  runs.reserve(2 * places.list.size() + 1);  // most passes copy about two runs per form
 
   static constexpr Element kElementPasses[] = {
       {kUpperLink, kUpperLinkClose, kUpperLinkOpener, u"[url=", u"[/url]", true},
@@ -565,11 +564,8 @@ std::u16string HtmlToBBCodes(std::u16string_view text) {
       {kLowerQuoted, kLowerColourClose, kLowerQuotedOpener, kColourCode, kColourEnd, false},
   };
   for (const Element& pass : kElementPasses) {
-    if (ElementPass(work, places, spare, runs, pass)) {
-      work.swap(spare);
-      CarryPlaces(places, runs);
-    }
+    if (ElementPass(work, places, spare, pass)) work.swap(spare);
   }
-  if (UnquotedColourPass(work, places, spare, runs)) work.swap(spare);
+  if (UnquotedColourPass(work, places, spare)) work.swap(spare);
   return work;
 }
