@@ -15,7 +15,7 @@ using scan::IsBlank;
 using scan::kNone;
 using scan::View;
 
-// The openers and closing forms of passes 4 to 8.
+// The openers and closing forms of the link forms and the quoted and unquoted colours.
 constexpr View kUpperLinkOpener = u"<A HREF";
 constexpr View kLowerLinkOpener = u"<a href";
 constexpr View kUpperColourOpener = u"<FONT COLOR=";
@@ -48,16 +48,16 @@ void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t shr
   if (kept < out.max_size() && grow < out.max_size() - kept) out.reserve(kept + grow);
 }
 
-// ---- Passes 1 to 3: bold, italic, underline ------------------------------------------------
+// ---- The bold, italic and underline forms --------------------------------------------------
 
-// A form of passes 1 to 3 at a "<": "<x>" or "</x>" with x one of B b I i U u.
+// A bold, italic or underline form at a "<": "<x>" or "</x>" with x one of B b I i U u.
 struct SimpleForm {
   int kind;      // 0 bold, 1 italic, 2 underline
   bool closing;  // "</x>"
   bool upper;    // x in upper case
 };
 
-// The letters of the forms of passes 1 to 3: for each unit below 128, its kind times two plus
+// The letters of the bold, italic and underline forms: for each unit below 128, its kind times two plus
 // one for upper case, or -1. A look-up, where a switch over six letters would be a jump that
 // mixed markup mispredicts.
 struct SimpleLetters {
@@ -83,10 +83,10 @@ inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   return true;
 }
 
-// ---- The places of the forms of passes 4 to 8 -----------------------------------------------
+// ---- The places of the link and colour forms ------------------------------------------------
 
-// The forms that passes 4 to 8 look for. A quoted colour opener is also a colour opener, and both
-// are noted: a pass may leave the one without the other.
+// The link and colour forms that the later passes look for. A quoted colour opener is also a
+// colour opener, and both are noted: a pass may leave the one without the other.
 enum Kind : unsigned char {
   kUpperLink,            // "<A HREF"
   kLowerLink,            // "<a href"
@@ -101,7 +101,7 @@ enum Kind : unsigned char {
   kKinds
 };
 
-// A form of passes 4 to 8 in the text: [pos, end). The end and the kind share a word, so that a
+// A link or colour form in the text: [pos, end). The end and the kind share a word, so that a
 // place takes two words: texts are far shorter than 2^60 units.
 struct Place {
   std::size_t pos;
@@ -124,7 +124,7 @@ void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
   list.reserve(want < list.max_size() ? want : list.max_size());
 }
 
-// The places of the forms of passes 4 to 8, in text order, and how many there are of each kind.
+// The places of the link and colour forms, in text order, and how many there are of each kind.
 struct Places {
   std::vector<Place> list;
   std::size_t count[kKinds] = {};
@@ -136,7 +136,7 @@ struct Places {
   }
 };
 
-// Notes the forms of passes 4 to 8 that stand at the "<" at p.
+// Notes the link and colour forms that stand at the "<" at p.
 inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   if (p + 2 >= text.size()) return;
   const auto note = [&](View form, Kind kind) {
@@ -231,8 +231,8 @@ constexpr FormStarts kFormStarts;
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
-// Passes 1 to 3, from the input into work; notes in places, in text order, the forms of passes 4
-// to 8 that the input holds, which stand at the same places in work.
+// The bold, italic and underline forms, from the input into work; notes in places, in text
+// order, the link and colour forms that the input holds, which stand at the same places in work.
 //
 // In one pass, rewriting the first opener left and closing it with the first closing tag left
 // (upper case before lower case) gives every opener its code, takes the first min(N, upper)
@@ -302,7 +302,7 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   }
 }
 
-// ---- Passes 4 to 7: links and quoted colours ------------------------------------------------
+// ---- The link forms and the quoted colours ---------------------------------------------------
 
 // A pass that pairs each opener with a ">" and then a closing tag or the next opener.
 struct Element {
@@ -364,7 +364,7 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   return range.size() - removed;
 }
 
-// One of passes 4 to 7 as one sweep from in to out, led by the places of its forms in in; false,
+// The link forms or the quoted colours of one case, as one sweep from in to out, led by the places of its forms in in; false,
 // with out untouched, when the text holds no opener. Each element ends at the first closing tag
 // or further opener after its ">", so nothing before the sweep position can still be found by a
 // later element: every search goes on from where the last one stopped. An opener with no ">"
@@ -420,9 +420,9 @@ bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) 
   return true;
 }
 
-// ---- Pass 8: unquoted colours ----------------------------------------------------------------
+// ---- The unquoted colours --------------------------------------------------------------------
 
-// One bit per unit of a text: the units that pass 8 has marked.
+// One bit per unit of a text: the units that the unquoted colours have marked.
 class UnitBits {
  public:
   explicit UnitBits(std::size_t n) : words_(n / 64 + 1, 0) {}
@@ -455,7 +455,7 @@ class UnitBits {
   std::vector<std::uint64_t> words_;
 };
 
-// Pass 8. All upper-case openers are handled before the lower-case ones, each taking the first
+// The unquoted colours. All upper-case openers are handled before the lower-case ones, each taking the first
 // ">" after it that is still a ">" and then the first closing tag after that which is still in
 // the text (upper case first). The rewrites keep the other forms where they stood, so the pass
 // first finds the openers and closing tags of the input in one sweep, then marks, in the input,
@@ -548,8 +548,9 @@ std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::
 }
 
 // The passes in their order; each after the first writes into the spare buffer, and the two
-// buffers trade places after each pass that changed something. The places of the forms of passes
-// 4 to 8 are found once, by the sweep of passes 1 to 3, and carried over each pass's output.
+// buffers trade places after each pass that changed something. The places of the link and colour
+// forms are found once, by the sweep of the bold, italic and underline forms, and carried over
+// each pass's output.
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
   if (!scan::Contains<u'<'>(text)) return std::u16string(text);
