@@ -16,10 +16,10 @@ using scan::View;
 // CR LF CR LF, of which a line break or rule takes the first two units.
 constexpr char16_t kBreaks[] = u"\r\n\r\n";
 
-// The number of line-end units (4 or 2) that the line tag from the "<" at text[pos] to the ">" at
-// text[gt] stands for, or 0 when [pos, gt] is none of "<P>" "<p>" "</P>" "</p>" "<BR>" "<br>"
-// "<HR>" "<hr>" (exact case).
-std::size_t LineTagBreaks(const char16_t* lt, std::ptrdiff_t distance) {
+// The number of line-end units (4 or 2) that the line tag from the "<" at lt to the ">" distance
+// units on stands for, or 0 when they are none of "<P>" "<p>" "</P>" "</p>" "<BR>" "<br>" "<HR>"
+// "<hr>" (exact case).
+inline std::size_t LineTagBreaks(const char16_t* lt, std::ptrdiff_t distance) {
   const char16_t a = lt[1];
   if (distance == 2) return a == u'P' || a == u'p' ? 4 : 0;
   if (distance != 3) return 0;
@@ -53,14 +53,19 @@ std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 }
 
 // The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
+// The unit after the "&" tells which one it can be.
 std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
+  if (lim - p < 4) return 0;
   const View units(p, static_cast<std::size_t>(lim - p));
-  if (FormAt(units, 0, u"&lt;")) return *decoded = u'<', 4;
-  if (FormAt(units, 0, u"&gt;")) return *decoded = u'>', 4;
-  if (decodeAmp && FormAt(units, 0, u"&amp;")) return *decoded = u'&', 5;
-  if (FormAt(units, 0, u"&quot;")) return *decoded = u'"', 6;
-  if (FormAt(units, 0, u"&apos;")) return *decoded = u'\'', 6;
-  return 0;
+  switch (p[1]) {
+    case u'l': return FormAt(units, 0, u"&lt;") ? (*decoded = u'<', 4) : 0;
+    case u'g': return FormAt(units, 0, u"&gt;") ? (*decoded = u'>', 4) : 0;
+    case u'q': return FormAt(units, 0, u"&quot;") ? (*decoded = u'"', 6) : 0;
+    case u'a':
+      if (decodeAmp && FormAt(units, 0, u"&amp;")) return *decoded = u'&', 5;
+      return FormAt(units, 0, u"&apos;") ? (*decoded = u'\'', 6) : 0;
+    default: return 0;
+  }
 }
 
 // Where a "<" within the next five units cuts the units from the "&" at p while they are still
@@ -129,7 +134,10 @@ class Entities {
 
   // Decides what waits, if anything, from the result up to w, when the next unit of the result
   // is an "&" or there is none. Returns the new end of the result.
-  char16_t* Decide(char16_t* w) {
+  char16_t* Decide(char16_t* w) { return waiting_ == Waiting::kNothing ? w : DecideWaiting(w); }
+
+ private:
+  char16_t* DecideWaiting(char16_t* w) {
     const Waiting waiting = waiting_;
     waiting_ = Waiting::kNothing;
     char16_t* const at = at_;
@@ -139,9 +147,15 @@ class Entities {
       char16_t decoded = 0;
       if (const std::size_t length = EntityAt(at, w, decodeAmp_, &decoded)) {
         *at = decoded;
-        // The units after the entity move up: the destination lies before the source.
+        // The units after the entity move up: the destination lies before the source. They are
+        // mostly a few, for which a library call costs more than the copy.
         const char16_t* const from = at + length;
-        std::memmove(at + 1, from, static_cast<std::size_t>(w - from) * sizeof(char16_t));
+        const std::size_t count = static_cast<std::size_t>(w - from);
+        if (count <= 16) {
+          for (std::size_t i = 0; i < count; ++i) at[1 + i] = from[i];
+        } else {
+          std::memmove(at + 1, from, count * sizeof(char16_t));
+        }
         w -= length - 1;
         if (decoded == u'&' && AmpTailAt(at + 1, w) == 4) decodeAmp_ = false;
       }
@@ -149,7 +163,6 @@ class Entities {
     return w;
   }
 
- private:
   enum class Waiting {
     kNothing,  // no entity waits
     kEntity,   // the "&" at at_ begins an entity that a tag cut
@@ -191,26 +204,39 @@ class Entities {
 // deep because the cursor moves past what it wrote. The "&amp;" sub-pass alone can end early: when
 // the "&" just decoded reads "&amp;" again with the following "amp;", the next search from the
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
-std::u16string RemoveHtml(std::u16string_view text) {
-  const char16_t* p = text.data();
-  const char16_t* const end = p + text.size();
-  // Only "<P>" and "<p>" grow the text, by one unit per three; eight units more let every step
-  // store a whole word.
-  const std::size_t n = text.size();
-  scan::Result result(n + n / 3 + 8, text);
-  char16_t* w = result.begin();
-  char16_t* room = w;  // the end of the buffer's room, beyond which w may not write
+namespace {
 
-  Entities entities;
-  // Copying: the text between tags goes to the result as it stands, up to the next "<" or "&".
+// Where the sweep stands: the next unit of the input, and the end of the result so far.
+struct Position {
+  const char16_t* p;
+  char16_t* w;
+};
+
+// The result and its room: w may write up to `room`, which Grow moves on.
+struct Room {
+  scan::Result& result;
+  char16_t* end;
+
+  // Room for a step that writes at most eight units at w.
+  char16_t* Grow(char16_t* w) {
+    w = result.Ensure(w, 8);
+    end = result.end();
+    return w;
+  }
+};
+
+// Copying and inside a tag: tags removed, from `at` on. Returns where the sweep stopped: at the
+// end of the input, or at a "<" that no ">" follows.
+Position Removing(Position at, const char16_t* const end, Room& room, Entities& entities) {
+  const char16_t* p = at.p;
+  char16_t* w = at.w;
   while (p != end) {
-    if (room - w < 8) {  // the most that one step below writes past a copied run
-      w = result.Ensure(w, 8);
-      room = result.end();
-    }
     if (*p != u'<' && *p != u'&') {
-      // CopyUpTo writes three units past what it copies; it copies no more than the room holds.
-      const std::size_t most = static_cast<std::size_t>(room - w) - 3;
+      // Copying: the text between tags goes to the result as it stands, up to the next "<" or
+      // "&". CopyUpTo writes three units past what it copies; it copies no more than the room
+      // holds.
+      if (room.end - w < 8) w = room.Grow(w);
+      const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
       const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
       const std::size_t copied = scan::CopyUpTo<u'<', u'&'>(p, lim, w);
       p += copied;
@@ -218,37 +244,44 @@ std::u16string RemoveHtml(std::u16string_view text) {
       if (p == lim) continue;  // the end, or the room is full
     }
     if (*p == u'&') {
+      if (room.end - w < 8) w = room.Grow(w);
       w = entities.Decide(w);
       std::tie(p, w) = entities.Decode(p, end, w);
       continue;
     }
     // Inside a tag: the first ">" after the "<" is the last unit of a line tag two or three units
-    // on, or else the end of the tag unless it ends a line tag that starts inside it.
-    const View rest(p, static_cast<std::size_t>(end - p));
-    std::size_t gt = scan::FindNear<u'>'>(rest, 1);
-    if (gt == scan::kNone) break;
-    if (gt - 2 < 2) {  // two or three units on
-      if (const std::size_t breaks = LineTagBreaks(p, static_cast<std::ptrdiff_t>(gt))) {
+    // on, or else the end of the tag unless it ends a line tag that starts inside it (such a ">"
+    // went with its line tag before the tags were removed).
+    const char16_t* gt = scan::FindNear<u'>'>(p + 1, end);
+    if (gt == end) break;
+    const std::ptrdiff_t distance = gt - p;
+    if (distance == 2 || distance == 3) {
+      if (const std::size_t breaks = LineTagBreaks(p, distance)) {
+        if (room.end - w < 8) w = room.Grow(w);
         std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
         w += breaks;
-        p += gt + 1;
+        p = gt + 1;
         continue;
       }
     }
     // A line tag that starts after the "<" ends three units on at the earliest.
-    while (gt >= 3 && gt != scan::kNone && EndsLineTag(p + gt)) gt = scan::FindFirstOf<u'>'>(rest, gt + 1);
-    if (gt == scan::kNone) break;
-    p += gt + 1;
-  }
-
-  // Keeping: from a "<" that no ">" follows to the end, tag removal has ended and every "<"
-  // stays; only a "<" with a ">" two or three units on can start a line tag.
-  while (p != end) {
-    if (room - w < 8) {
-      w = result.Ensure(w, 8);
-      room = result.end();
+    if (distance >= 3) {
+      while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<u'>'>(gt + 1, end);
+      if (gt == end) break;
     }
-    const std::size_t most = static_cast<std::size_t>(room - w) - 3;
+    p = gt + 1;
+  }
+  return {p, w};
+}
+
+// Keeping: from a "<" that no ">" follows to the end, tag removal has ended and every "<" stays;
+// only a "<" with a ">" two or three units on can start a line tag.
+Position Keeping(Position at, const char16_t* const end, Room& room, Entities& entities) {
+  const char16_t* p = at.p;
+  char16_t* w = at.w;
+  while (p != end) {
+    if (room.end - w < 8) w = room.Grow(w);
+    const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
     const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
     const std::size_t copied = scan::CopyUpToAmpOrShortTag(p, lim, end, w);
     p += copied;
@@ -265,5 +298,20 @@ std::u16string RemoveHtml(std::u16string_view text) {
       *w++ = *p++;
     }
   }
-  return result.Finish(entities.Decide(w));
+  return {p, w};
+}
+
+}  // namespace
+
+std::u16string RemoveHtml(std::u16string_view text) {
+  const char16_t* const end = text.data() + text.size();
+  // Only "<P>" and "<p>" grow the text, by one unit per three; eight units more let every step
+  // store a whole word.
+  const std::size_t n = text.size();
+  scan::Result result(n + n / 3 + 8, text);
+  Room room{result, result.begin()};
+  Entities entities;
+  Position at = Removing({text.data(), result.begin()}, end, room, entities);
+  if (at.p != end) at = Keeping(at, end, room, entities);
+  return result.Finish(entities.Decide(at.w));
 }

@@ -182,18 +182,19 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
   return kNone;
 }
 
-// FindFirstOf for a stop that usually lies within a few units, such as the ">" that ends a tag:
-// the first sixteen units are tested one by one, which the CPU predicts where tags repeat (a
-// position computed from a word would make each tag wait for the one before).
+// The first unit in [q, end) that is one of Units, or end: for a stop that usually lies within a
+// few units, such as the ">" that ends a tag. The first sixteen units are tested one by one, which
+// the CPU predicts where tags repeat (a position computed from a word would make each tag wait
+// for the one before); FindFirstOf reads the rest.
 template <char16_t... Units>
-inline std::size_t FindNear(View text, std::size_t from) {
-  const std::size_t n = text.size();
-  if (from >= n) return kNone;
-  const std::size_t near = n - from > 16 ? from + 16 : n;
-  for (std::size_t p = from; p < near; ++p) {
-    if (IsOneOf<Units...>(text[p])) return p;
+inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
+  const char16_t* const near = end - q > 16 ? q + 16 : end;
+  for (; q < near; ++q) {
+    if (IsOneOf<Units...>(*q)) return q;
   }
-  return near < n ? FindFirstOf<Units...>(text, near) : kNone;
+  if (q == end) return end;
+  const std::size_t k = FindFirstOf<Units...>(View(q, static_cast<std::size_t>(end - q)), 0);
+  return k == kNone ? end : q + k;
 }
 
 // True when a unit of the text is one of Units. Thirty-two units per step, so that a text
