@@ -54,7 +54,7 @@ std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 
 // The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
 // The unit after the "&" tells which one it can be.
-std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
+inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
   if (lim - p < 4) return 0;
   const View units(p, static_cast<std::size_t>(lim - p));
   switch (p[1]) {
@@ -111,10 +111,11 @@ class Entities {
     const std::size_t length = EntityAt(p, end, decodeAmp_, &decoded);
     if (length == 0) {
       if (const std::size_t cut = CutAt(p, end, decodeAmp_)) {
-        // The units up to the "<" are copied here, so that the sweep goes on at the tag.
+        // The units up to the "<" are copied here, so that the sweep goes on at the tag (with
+        // the three units that the copy may write past them, eight at most).
         Wait(Waiting::kEntity, w);
-        for (std::size_t i = 0; i < cut; ++i) *w++ = p[i];
-        return {p + cut, w};
+        scan::CopyUpTo<u'<'>(p, end, w);
+        return {p + cut, w + cut};
       }
       *w = u'&';
       return {p + 1, w + 1};
