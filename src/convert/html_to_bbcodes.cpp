@@ -86,13 +86,14 @@ inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
 // ---- The places of the link and colour forms ------------------------------------------------
 
 // The link and colour forms that the later passes look for. A quoted colour opener is also a
-// colour opener, and both are noted: a pass may leave the one without the other.
+// colour opener: a pass may keep its first twelve units without its quotation mark, and what is
+// left of it is then noted as a colour opener (see Output).
 enum Kind : unsigned char {
   kUpperLink,            // "<A HREF"
   kLowerLink,            // "<a href"
   kUpperQuoted,          // "<FONT COLOR=\""
   kLowerQuoted,          // "<font color=\""
-  kUpperColour,          // "<FONT COLOR="
+  kUpperColour,          // "<FONT COLOR=", the quoted opener's first twelve units
   kLowerColour,          // "<font color="
   kUpperLinkClose,     // "</A", blanks, ">"
   kLowerLinkClose,     // "</a", blanks, ">"
@@ -112,7 +113,7 @@ static_assert(kKinds <= 16, "a kind fits in four bits");
 
 // Room for one more entry in a list that is filled in text order, at position p of a text of n
 // units. A full list gets room for as many entries as the rest of the text holds at the density
-// seen so far, and an eighth more: a list of a call is allocated a few times at most whatever the
+// seen so far, and a sixteenth more: a list of a call is allocated a few times at most whatever the
 // text, and holds little more than it needs (as a doubling list would, twice its entries).
 template <typename T>
 void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
@@ -120,7 +121,7 @@ void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
   const std::size_t have = list.size();
   const std::size_t spacing = (p + 1) / (have + 1) + 1;  // units per entry so far, at least 1
   const std::size_t rest = (n - p) / spacing + 1;
-  const std::size_t want = have + rest + (have + rest) / 8 + 16;
+  const std::size_t want = have + rest + (have + rest) / 16 + 16;
   list.reserve(want < list.max_size() ? want : list.max_size());
 }
 
@@ -150,12 +151,12 @@ inline void NoteLaterForms(View text, std::size_t p, Places& places) {
     case u'A': note(kUpperLinkOpener, kUpperLink); return;
     case u'a': note(kLowerLinkOpener, kLowerLink); return;
     case u'F':
-      note(kUpperColourOpener, kUpperColour);
-      if (!places.list.empty() && places.list.back().pos == p) note(kUpperQuotedOpener, kUpperQuoted);
+      if (FormAt(text, p, kUpperQuotedOpener)) note(kUpperQuotedOpener, kUpperQuoted);
+      else note(kUpperColourOpener, kUpperColour);
       return;
     case u'f':
-      note(kLowerColourOpener, kLowerColour);
-      if (!places.list.empty() && places.list.back().pos == p) note(kLowerQuotedOpener, kLowerQuoted);
+      if (FormAt(text, p, kLowerQuotedOpener)) note(kLowerQuotedOpener, kLowerQuoted);
+      else note(kLowerColourOpener, kLowerColour);
       return;
     case u'/':
       switch (text[p + 2]) {
@@ -204,17 +205,22 @@ struct Output {
   }
 
  private:
-  // The places that end within in[from, to), which goes to the output's end.
+  // The places that end within in[from, to), which goes to the output's end. A quoted colour
+  // opener of which the run holds all but the quotation mark is a colour opener there.
   void Carry(std::size_t from, std::size_t to) {
     std::vector<Place>& list = carried->list;
     const std::size_t at = text.size();
-    for (; read < list.size() && list[read].end <= to; ++read) {
-      const Place place = list[read];
+    for (; read < list.size() && PrefixEnd(list[read]) <= to; ++read) {
+      Place place = list[read];
       if (place.pos < from) continue;  // it began before the run: rewritten or removed
+      if (place.end > to) place = {place.pos, place.end - 1, ColourOf(Kind(place.kind))};
       ++carried->count[place.kind];
       list[kept++] = {place.pos - from + at, place.end - from + at, place.kind};
     }
   }
+  static bool Quoted(const Place& place) { return place.kind == kUpperQuoted || place.kind == kLowerQuoted; }
+  static std::size_t PrefixEnd(const Place& place) { return Quoted(place) ? place.end - 1 : place.end; }
+  static Kind ColourOf(Kind quoted) { return quoted == kUpperQuoted ? kUpperColour : kLowerColour; }
 };
 
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
@@ -376,10 +382,25 @@ bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) 
   const std::size_t n = in.size();
   bool greaterLeft = true;  // false once a search for ">" found none
   // An element grows the text by four units at most: its opener's code is two units shorter than
-  // the opener at least ("<a href" and "[url="), and its closing code, written for its closing
-  // tag or in front of the next opener or at the end, six units at most longer than the units it
-  // stands for ("[/url]"); a colour grows by two ("<font color=\"", "[color=", "[/color]").
-  ClearAndReserve(out, n, 0, 4 * found.count[e.openerKind]);
+  // the opener at least ("<a href" and "[url="), the rest of its tag does not grow, and its
+  // closing code, written for its closing tag or in front of the next opener or at the end, is six
+  // units at most longer than the units it stands for ("[/url]"). A link whose opener goes on with
+  // "=" and a quotation mark or apostrophe grows by two at most, as does a colour
+  // ("<font color=\"", "[color=", "[/color]"). An opener after the text's last ">" gets no
+  // closing code and only shrinks the text: by two units at least, a colour by six.
+  const std::size_t lastGt = in.find_last_of(u'>');
+  std::size_t grow = 0, shrink = 0;
+  for (const Place& place : places) {
+    if (place.kind != e.openerKind) continue;
+    if (lastGt == View::npos || place.pos > lastGt) {
+      shrink += e.link ? 2 : 6;
+      continue;
+    }
+    const std::size_t o = place.pos + e.opener.size();
+    const bool quoted = o + 1 < n && in[o] == u'=' && (in[o + 1] == u'"' || in[o + 1] == u'\'');
+    grow += !e.link || quoted ? 2 : 4;
+  }
+  ClearAndReserve(out, n, shrink, grow);
   Output w{in, out};
   w.CarryFrom(found);
   std::size_t pos = 0;  // the input before it is written
