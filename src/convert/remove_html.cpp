@@ -53,8 +53,9 @@ std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 }
 
 // The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
-// The unit after the "&" tells which one it can be.
-inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
+// The unit after the "&" tells which one it can be. Inlined at both calls: as a call it costs a
+// tenth more time on texts dense in entities that tags cut.
+[[gnu::always_inline]] inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
   if (lim - p < 4) return 0;
   const View units(p, static_cast<std::size_t>(lim - p));
   switch (p[1]) {
@@ -252,25 +253,29 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
     }
     // Inside a tag: the first ">" after the "<" is the last unit of a line tag two or three units
     // on, or else the end of the tag unless it ends a line tag that starts inside it (such a ">"
-    // went with its line tag before the tags were removed).
-    const char16_t* gt = scan::FindNear<u'>'>(p + 1, end);
-    if (gt == end) break;
-    const std::ptrdiff_t distance = gt - p;
-    if (distance == 2 || distance == 3) {
-      if (const std::size_t breaks = LineTagBreaks(p, distance)) {
-        if (room.end - w < 8) w = room.Grow(w);
-        std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
-        w += breaks;
-        p = gt + 1;
-        continue;
+    // went with its line tag before the tags were removed). Tags that follow one another are
+    // removed in this inner loop.
+    for (;;) {
+      const char16_t* gt = scan::FindNear<u'>'>(p + 1, end);
+      if (gt == end) return {p, w};
+      const std::ptrdiff_t distance = gt - p;
+      if (distance == 2 || distance == 3) {
+        if (const std::size_t breaks = LineTagBreaks(p, distance)) {
+          if (room.end - w < 8) w = room.Grow(w);
+          std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
+          w += breaks;
+          p = gt + 1;
+          break;
+        }
       }
+      // A line tag that starts after the "<" ends three units on at the earliest.
+      if (distance >= 3) {
+        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<u'>'>(gt + 1, end);
+        if (gt == end) return {p, w};
+      }
+      p = gt + 1;
+      if (p == end || *p != u'<') break;
     }
-    // A line tag that starts after the "<" ends three units on at the earliest.
-    if (distance >= 3) {
-      while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<u'>'>(gt + 1, end);
-      if (gt == end) break;
-    }
-    p = gt + 1;
   }
   return {p, w};
 }
