@@ -185,7 +185,10 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
 // The first unit in [q, end) that is one of Units, or end: for a stop that usually lies within a
 // few units, such as the ">" that ends a tag. The first sixteen units are tested one by one, which
 // the CPU predicts where tags repeat (a position computed from a word would make each tag wait
-// for the one before); FindFirstOf reads the rest.
+// for the one before); FindFirstOf reads the rest. What it buys, in RemoveHtml at 1 MiB against
+// FindFirstOf in its place: "<b>" openers take a quarter of the time, links and links whose text
+// is tags 0.6 of it, entities cut by tags 0.8, chat text 0.95; only alternating "<" and ">" take
+// longer (1.4 times).
 template <char16_t... Units>
 inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
   const char16_t* const near = end - q > 16 ? q + 16 : end;

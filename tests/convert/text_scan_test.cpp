@@ -81,6 +81,29 @@ void CheckFindFirstOf() {
   });
 }
 
+// FindNear, which tests the first sixteen units one by one and reads words after them, equals
+// find_first_of too; the texts reach past its first sixteen units.
+template <char16_t... Units>
+void CheckFindNear() {
+  static constexpr char16_t kStops[] = {Units...};
+  const View stops(kStops, sizeof...(Units));
+  ForEachText(stops, [&](const std::u16string& text, const std::string& what) {
+    const ExactText exact(text);
+    const View in = exact.view();
+    for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
+      const std::size_t expected = in.find_first_of(stops, from);
+      const char16_t* const found = scan::FindNear<Units...>(in.data() + from, in.data() + in.size());
+      ASSERT_EQ(found, expected == View::npos ? in.data() + in.size() : in.data() + expected)
+          << what << " from " << from;
+    }
+  });
+}
+
+TEST(TextScan, FindNear) {
+  CheckFindNear<u'>'>();
+  CheckFindNear<u'<', u'&'>();
+}
+
 TEST(TextScan, FindFirstOfOneUnit) { CheckFindFirstOf<u'<'>(); }
 TEST(TextScan, FindFirstOfTwoUnits) { CheckFindFirstOf<u'<', u'&'>(); }
 TEST(TextScan, FindFirstOfBrackets) { CheckFindFirstOf<u'[', u']'>(); }
@@ -111,6 +134,21 @@ void CheckCopyUpTo() {
 
 TEST(TextScan, CopyUpToOneUnit) { CheckCopyUpTo<u'>'>(); }
 TEST(TextScan, CopyUpToTwoUnits) { CheckCopyUpTo<u'<', u'&'>(); }
+
+// CopyReplacingByFour writes each "<" and ">" as four units and every other unit as it stands,
+// into a block of exactly the result's length and the three units it may write past it.
+TEST(TextScan, CopyReplacingByFour) {
+  ForEachText(u"<>", [&](const std::u16string& text, const std::string& what) {
+    const ExactText exact(text);
+    const View in = exact.view();
+    std::u16string expected;
+    for (const char16_t c : text) expected += c == u'<' ? u"&lt;" : c == u'>' ? u"&gt;" : std::u16string(1, c);
+    const std::unique_ptr<char16_t[]> out(new char16_t[expected.size() + 3]);
+    const char16_t* const end =
+        scan::CopyReplacingByFour<u'<', u'>'>(in.data(), in.data() + in.size(), out.get(), u"&lt;", u"&gt;");
+    ASSERT_EQ(View(out.get(), static_cast<std::size_t>(end - out.get())), expected) << what;
+  });
+}
 
 // The first "&", or "<" with a ">" two or three units on, as the rule states it.
 std::size_t AmpOrShortTag(View text, std::size_t from) {
