@@ -471,19 +471,10 @@ class UnitBits {
       if (++i == words_.size()) return kNone;
       word = words_[i];
     }
-    return i * 64 + LowestBit(word);
+    return i * 64 + scan::LowestSetBit(word);
   }
 
  private:
-  // The index of the lowest set bit of a nonzero word, by de Bruijn multiplication.
-  static std::size_t LowestBit(std::uint64_t word) {
-    static constexpr unsigned char kIndex[64] = {
-        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
-        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
-        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
-    return kIndex[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
-  }
-
   std::vector<std::uint64_t> words_;
 };
 

@@ -112,6 +112,15 @@ inline std::uint64_t FirstMarks(std::uint64_t word) {
   return UnitsEqualAny<Units...>(word);
 }
 
+// The index (0 to 63) of the lowest set bit of a nonzero word, by de Bruijn multiplication.
+inline std::size_t LowestSetBit(std::uint64_t word) {
+  static constexpr unsigned char kIndex[64] = {
+      0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+      43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+      44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kIndex[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
+}
+
 // The word that stores the unit c first in memory, followed by three zero units.
 inline std::uint64_t UnitFirst(char16_t c) {
   return LittleEndian() ? std::uint64_t{c} : std::uint64_t{c} << 48;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,15 @@ TEST(TextScan, CopyUpToAmpOrShortTag) {
         }
       }
     }
+  }
+}
+
+// LowestSetBit for every single bit, and with every higher bit set beside it.
+TEST(TextScan, LowestSetBit) {
+  for (std::size_t bit = 0; bit < 64; ++bit) {
+    const std::uint64_t one = std::uint64_t{1} << bit;
+    EXPECT_EQ(scan::LowestSetBit(one), bit);
+    EXPECT_EQ(scan::LowestSetBit(~(one - 1)), bit);
   }
 }
 
