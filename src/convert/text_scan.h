@@ -126,13 +126,6 @@ inline std::uint64_t UnitFirst(char16_t c) {
   return LittleEndian() ? std::uint64_t{c} : std::uint64_t{c} << 48;
 }
 
-// The first four units of a literal as one word, as LoadWord loads them from a text.
-template <std::size_t N>
-inline std::uint64_t WordOf(const char16_t (&form)[N]) {
-  static_assert(N - 1 >= 4, "four units at least");
-  return LoadWord(form);
-}
-
 // ---- Forms ------------------------------------------------------------------------------------
 
 // True when the form lies entirely within the text at pos; never looks past the end. Four units
