@@ -1,11 +1,14 @@
 #include "bench_support.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <new>
+
+#include <sys/resource.h>
 
 #include "bbcodes_to_html.h"
 #include "encode_html.h"
@@ -14,31 +17,82 @@
 
 namespace {
 std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
 
-void* CountedAlloc(std::size_t size) {
+// Every block carries the size it was asked for in front of it, so that the deletes that are
+// not told the size can take it off the live bytes. The header is as long as malloc's alignment,
+// so that the block handed out keeps that alignment; an over-aligned block puts the header at
+// the end of a prefix of its alignment's length.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+std::size_t& SizeOf(void* block) { return *(static_cast<std::size_t*>(block) - 1); }
+
+void* CountedAlloc(std::size_t size, std::size_t alignment = 0) {
+  const std::size_t prefix = alignment > kHeader ? alignment : kHeader;
+  if (size > SIZE_MAX - 2 * prefix) throw std::bad_alloc();
+  void* base = alignment > kHeader
+                   ? std::aligned_alloc(alignment, (size + prefix + alignment - 1) / alignment * alignment)
+                   : std::malloc(size + prefix);
+  if (base == nullptr) throw std::bad_alloc();
+  void* block = static_cast<char*>(base) + prefix;
+  SizeOf(block) = size;
   g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (size == 0) size = 1;
-  void* p = std::malloc(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
+  const std::size_t live = g_live.fetch_add(size, std::memory_order_relaxed) + size;
+  if (live > g_peak.load(std::memory_order_relaxed)) g_peak.store(live, std::memory_order_relaxed);
+  return block;
 }
+
+void CountedFree(void* block, std::size_t alignment = 0) noexcept {
+  if (block == nullptr) return;
+  const std::size_t prefix = alignment > kHeader ? alignment : kHeader;
+  g_live.fetch_sub(SizeOf(block), std::memory_order_relaxed);
+  std::free(static_cast<char*>(block) - prefix);
+}
+
+std::size_t Aligned(std::align_val_t a) { return static_cast<std::size_t>(a); }
 }  // namespace
 
-// Every operator new of the program goes through the counter; the matching deletes free.
+// Every operator new of the program goes through the account, and every delete back out of it.
 void* operator new(std::size_t size) { return CountedAlloc(size); }
 void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return CountedAlloc(size, Aligned(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlloc(size, Aligned(a)); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try { return CountedAlloc(size); } catch (...) { return nullptr; }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   try { return CountedAlloc(size); } catch (...) { return nullptr; }
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try { return CountedAlloc(size, Aligned(a)); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  try { return CountedAlloc(size, Aligned(a)); } catch (...) { return nullptr; }
+}
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { CountedFree(p, Aligned(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { CountedFree(p, Aligned(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { CountedFree(p, Aligned(a)); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { CountedFree(p, Aligned(a)); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { CountedFree(p, Aligned(a)); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { CountedFree(p, Aligned(a)); }
 
 std::size_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+std::size_t LiveHeapBytes() { return g_live.load(std::memory_order_relaxed); }
+void StartHeapPeak() { g_peak.store(g_live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+std::size_t HeapPeak() { return g_peak.load(std::memory_order_relaxed); }
+
+std::size_t MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::size_t>(usage.ru_minflt);
+}
 
 std::string ReadFileOrDie(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

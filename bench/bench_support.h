@@ -1,6 +1,6 @@
 // Helpers shared by the benchmark and the growth-check driver: reading an input file, a plain
 // UTF-8 decoder and encoder that stand in natively for the platform's code-page conversion, and
-// a count of the heap allocations made through operator new.
+// an account of the heap kept through operator new: the calls, the bytes live and their peak.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,19 @@ std::string EncodeUtf8(std::u16string_view text);
 
 // The number of calls of the global operator new (every form) so far in this process.
 std::size_t AllocationCount();
+
+// The bytes asked of operator new (every form) and not yet given back to operator delete. Each
+// block counts the size it was asked for: room a string reserves and never fills counts too.
+std::size_t LiveHeapBytes();
+
+// The most bytes that were live at one moment since the last StartHeapPeak, which starts the
+// peak at the bytes live then. Kept for one thread: the benchmark measures from its main thread.
+void StartHeapPeak();
+std::size_t HeapPeak();
+
+// The page faults this process has taken so far that the kernel served without reading a file:
+// one for every fresh page that the program touches first.
+std::size_t MinorFaults();
 
 // The four conversions by name, for the programs that pick one on the command line.
 using Conversion = std::u16string (*)(std::u16string_view);

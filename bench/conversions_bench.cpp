@@ -2,17 +2,29 @@
 // bench/gen_inputs.py writes, beside two baselines on the same text: a plain copy and a loop that
 // reads every unit once.
 //
-//   velsum_bench --inputs=DIR [benchmark flags]
+//   velsum_bench --inputs=DIR [--heap=warm|fresh] [benchmark flags]
 //
 // Before anything is timed, every conversion is compared with its literal model on the smallest
 // input of each kind, and the UTF-8 layer is checked to give back every input byte for byte; a
-// mismatch ends the program with exit code 1. Each benchmark also reports "allocs": the number of
-// operator new calls that one call of the timed operation makes on that input, and the
-// conversions "out_bytes": the UTF-8 length of their result.
+// mismatch ends the program with exit code 1. Each benchmark also reports what one call of the
+// timed operation costs besides time, measured outside the timed loop: "allocs", the number of
+// operator new calls; "peak_bytes", the most bytes it held on the heap at one moment, over what
+// was live before the call (its result included, at the size the result's block was asked for);
+// "faults", the page faults of one call that the kernel served with a fresh page. The conversions
+// report "in_units" and "out_units", the UTF-16 lengths of their text and their result, and
+// "out_bytes", the UTF-8 length of their result.
 //
-// Beside them, when built so (bench/CMakeLists.txt): the conversions of an earlier commit
-// ("BeforeRemoveHtml" and so on, checked to give the current results), and libpurple's
-// purple_markup_strip_html on the UTF-8 text ("Purple"), the peer of RemoveHtml.
+// --heap=fresh hands out every block above 512 KiB fresh from the system and gives it back on
+// free, as the Windows heap of the host does: glibc's malloc maps such blocks on their own, so
+// that each first touch of a page faults. The default, warm, keeps glibc's own behaviour, under
+// which a block freed is reused by the next call. Before timing in fresh mode, the program checks
+// that a copy of the largest input really faults on its pages, and ends with exit code 1 if not.
+//
+// Beside them: the conversions of the earlier commits that the benchmark was built with
+// (bench/CMakeLists.txt), as "RemoveHtml@<commit>" and so on, and libpurple's
+// purple_markup_strip_html on the UTF-8 text ("Purple"), the peer of RemoveHtml, when built so.
+// An earlier commit whose results differ from the current ones is timed all the same, and named
+// in the context entry "velsum_before_differs".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,7 +37,10 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "bbcodes_to_html.h"
+#include "before_commits.h"
 #include "bbcodes_to_html_model.h"
 #include "bench_support.h"
 #include "encode_html.h"
@@ -40,13 +55,6 @@
 #include <util.h>  // libpurple's purple_markup_strip_html
 #endif
 
-#ifdef VELSUM_BENCH_BEFORE
-// The conversions of that commit, compiled under these names.
-std::u16string BeforeRemoveHtml(std::u16string_view text);
-std::u16string BeforeEncodeHtml(std::u16string_view text);
-std::u16string BeforeHtmlToBBCodes(std::u16string_view text);
-std::u16string BeforeBBCodesToHtml(std::u16string_view text);
-#endif
 
 namespace {
 
@@ -76,11 +84,28 @@ std::size_t CountLess(std::u16string_view text) {
   return n;
 }
 
+// What one call costs besides time. The first call counts the allocations and the peak; the
+// page faults are counted on a second, so that a heap that the first call grew is not counted as
+// a cost of every call.
+struct CallCost {
+  std::size_t allocations = 0;
+  std::size_t peakBytes = 0;
+  std::size_t faults = 0;
+};
+
 template <typename F>
-std::size_t AllocationsOfOneCall(F f) {
-  const std::size_t before = AllocationCount();
+CallCost CostOfOneCall(F f) {
+  CallCost cost;
+  const std::size_t allocations = AllocationCount();
+  const std::size_t live = LiveHeapBytes();
+  StartHeapPeak();
   f();
-  return AllocationCount() - before;
+  cost.allocations = AllocationCount() - allocations;
+  cost.peakBytes = HeapPeak() - live;
+  const std::size_t faults = MinorFaults();
+  f();
+  cost.faults = MinorFaults() - faults;
+  return cost;
 }
 
 struct ModelPair {
@@ -96,14 +121,29 @@ const ModelPair kModels[] = {
     {"BBCodesToHtml", BBCodesToHtml, BBCodesToHtmlModel},
 };
 
-#ifdef VELSUM_BENCH_BEFORE
-const ModelPair kBefore[] = {
-    {"BeforeRemoveHtml", BeforeRemoveHtml, RemoveHtml},
-    {"BeforeEncodeHtml", BeforeEncodeHtml, EncodeHtml},
-    {"BeforeHtmlToBBCodes", BeforeHtmlToBBCodes, HtmlToBBCodes},
-    {"BeforeBBCodesToHtml", BeforeBBCodesToHtml, BBCodesToHtml},
-};
-#endif
+// The name under which a conversion of an earlier commit is timed: "RemoveHtml@b60166e".
+std::string BeforeName(const char* conversion, const BeforeCommit& commit) {
+  return std::string(conversion) + "@" + commit.label;
+}
+
+// Compares the conversions of the earlier commits with the current ones on every input (they are
+// linear too); the differences go to the context entry "velsum_before_differs".
+void CompareBefore(const std::vector<std::unique_ptr<Input>>& inputs) {
+  std::string differs;
+  for (std::size_t c = 0; c < kBeforeCommitCount; ++c) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Conversion current = ConversionByName(kConversionNames[i]);
+      for (const auto& in : inputs) {
+        if (kBeforeCommits[c]->conversions[i](in->text) == current(in->text)) continue;
+        const std::string what = BeforeName(kConversionNames[i], *kBeforeCommits[c]) + " on " +
+                                 in->kind + "-" + std::to_string(in->size);
+        std::fprintf(stderr, "velsum_bench: %s differs from the current conversion\n", what.c_str());
+        differs += (differs.empty() ? "" : ", ") + what;
+      }
+    }
+  }
+  if (!differs.empty()) benchmark::AddCustomContext("velsum_before_differs", differs);
+}
 
 bool Verify(const std::vector<std::unique_ptr<Input>>& inputs) {
   bool ok = true;
@@ -114,16 +154,6 @@ bool Verify(const std::vector<std::unique_ptr<Input>>& inputs) {
       std::fprintf(stderr, "verify: the UTF-8 layer changes %s-%zu\n", in->kind.c_str(), in->size);
       ok = false;
     }
-#ifdef VELSUM_BENCH_BEFORE
-    // Every size: the earlier conversions are linear too, and must agree everywhere.
-    for (const ModelPair& b : kBefore) {
-      if (b.production(in->text) != b.model(in->text)) {
-        std::fprintf(stderr, "verify: %s differs from the current conversion on %s-%zu\n", b.name,
-                     in->kind.c_str(), in->size);
-        ok = false;
-      }
-    }
-#endif
     if (in->size != smallest) continue;
     for (const ModelPair& m : kModels) {
       if (m.production(in->text) != m.model(in->text)) {
@@ -147,36 +177,74 @@ std::string Name(const char* what, const Input& in) {
   return std::string(what) + "/" + in.kind + "/" + std::to_string(in.size);
 }
 
-// outBytes: the UTF-8 length of the operation's result, or 0 when it does not matter.
+// The lengths of a conversion's text and result, for its counters; all zero for other operations.
+struct Lengths {
+  std::size_t inUnits = 0;
+  std::size_t outUnits = 0;
+  std::size_t outBytes = 0;  // UTF-8
+};
+
 template <typename F>
-void Register(const char* what, const Input& in, F f, std::size_t outBytes = 0) {
-  const std::size_t allocs = AllocationsOfOneCall(f);
-  benchmark::RegisterBenchmark(Name(what, in).c_str(), [f, allocs, outBytes, &in](benchmark::State& state) {
+void Register(const std::string& what, const Input& in, F f, Lengths lengths = {}) {
+  const CallCost cost = CostOfOneCall(f);
+  benchmark::RegisterBenchmark(Name(what.c_str(), in).c_str(), [f, cost, lengths, &in](benchmark::State& state) {
     for (auto _ : state) f();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(in.size));
-    state.counters["allocs"] = static_cast<double>(allocs);
-    if (outBytes != 0) state.counters["out_bytes"] = static_cast<double>(outBytes);
+    state.counters["allocs"] = static_cast<double>(cost.allocations);
+    state.counters["peak_bytes"] = static_cast<double>(cost.peakBytes);
+    state.counters["faults"] = static_cast<double>(cost.faults);
+    if (lengths.inUnits != 0) {
+      state.counters["in_units"] = static_cast<double>(lengths.inUnits);
+      state.counters["out_units"] = static_cast<double>(lengths.outUnits);
+      state.counters["out_bytes"] = static_cast<double>(lengths.outBytes);
+    }
   })->Unit(benchmark::kMicrosecond);
 }
 
-void RegisterConversion(const char* name, Conversion convert, const Input& in) {
+void RegisterConversion(const std::string& name, Conversion convert, const Input& in) {
   const std::u16string_view text = in.text;
+  const std::u16string result = convert(text);
   Register(name, in, [text, convert] { benchmark::DoNotOptimize(convert(text)); },
-           EncodeUtf8(convert(text)).size());
+           Lengths{text.size(), result.size(), EncodeUtf8(result).size()});
+}
+
+// Hands out every block above 512 KiB fresh from the system and takes it back on free, as the
+// host's heap does: glibc maps each such block on its own (and unmaps it on free) once the
+// threshold is set, which also stops glibc from raising the threshold after a free.
+constexpr std::size_t kFreshThreshold = 512u << 10;
+
+bool FreshBlocks() {
+  return mallopt(M_MMAP_THRESHOLD, static_cast<int>(kFreshThreshold)) == 1 &&
+         mallopt(M_MMAP_MAX, 1 << 30) == 1;
+}
+
+// The page faults of one copy of the text, after a first copy has been made and freed: about one
+// per page of the block in fresh mode, next to none on a warm heap.
+std::size_t FaultsOfACopy(std::u16string_view text) {
+  benchmark::DoNotOptimize(std::u16string(text));
+  const std::size_t faults = MinorFaults();
+  benchmark::DoNotOptimize(std::u16string(text));
+  return MinorFaults() - faults;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dir;
+  std::string heap = "warm";
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--inputs=", 9) == 0) dir = argv[i] + 9;
+    else if (std::strncmp(argv[i], "--heap=", 7) == 0) heap = argv[i] + 7;
     else args.push_back(argv[i]);
   }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: velsum_bench --inputs=DIR [benchmark flags]\n");
+  if (dir.empty() || (heap != "warm" && heap != "fresh")) {
+    std::fprintf(stderr, "usage: velsum_bench --inputs=DIR [--heap=warm|fresh] [benchmark flags]\n");
     return 2;
+  }
+  if (heap == "fresh" && !FreshBlocks()) {
+    std::fprintf(stderr, "velsum_bench: malloc does not take the fresh-block settings\n");
+    return 1;
   }
   int benchArgc = static_cast<int>(args.size());
   benchmark::Initialize(&benchArgc, args.data());
@@ -205,9 +273,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!Verify(inputs)) return 1;
-#ifdef VELSUM_BENCH_BEFORE
-  benchmark::AddCustomContext("velsum_before", VELSUM_BENCH_BEFORE);
-#endif
+  CompareBefore(inputs);
+  std::string labels;
+  for (std::size_t c = 0; c < kBeforeCommitCount; ++c) {
+    labels += std::string(c == 0 ? "" : ";") + kBeforeCommits[c]->label;
+    benchmark::AddCustomContext(std::string("velsum_before_") + kBeforeCommits[c]->label, kBeforeCommits[c]->commit);
+  }
+  benchmark::AddCustomContext("velsum_before", labels);
+
+  // The heap mode, and the proof that it holds: the faults of a copy of the largest input.
+  const Input& largest = **std::max_element(inputs.begin(), inputs.end(),
+                                            [](const auto& a, const auto& b) { return a->size < b->size; });
+  const std::size_t copyBytes = largest.text.size() * sizeof(char16_t);
+  const std::size_t copyFaults = FaultsOfACopy(largest.text);
+  const std::size_t pages = copyBytes / 4096;
+  benchmark::AddCustomContext("velsum_heap", heap);
+  benchmark::AddCustomContext("velsum_heap_check", "a copy of " + std::to_string(copyBytes) + " bytes (" +
+                                                       std::to_string(pages) + " pages) faults on " +
+                                                       std::to_string(copyFaults) + " pages");
+  if (heap == "fresh" && copyBytes > kFreshThreshold && copyFaults < pages * 9 / 10) {
+    std::fprintf(stderr, "velsum_bench: blocks are not fresh: a copy of %zu bytes faults on %zu pages\n",
+                 copyBytes, copyFaults);
+    return 1;
+  }
 
   for (const auto& p : inputs) {
     const Input& in = *p;
@@ -215,9 +303,11 @@ int main(int argc, char** argv) {
     Register("Copy", in, [text] { benchmark::DoNotOptimize(std::u16string(text)); });
     Register("ReadOnce", in, [text] { benchmark::DoNotOptimize(CountLess(text)); });
     for (const char* name : kConversionNames) RegisterConversion(name, ConversionByName(name), in);
-#ifdef VELSUM_BENCH_BEFORE
-    for (const ModelPair& b : kBefore) RegisterConversion(b.name, b.production, in);
-#endif
+    for (std::size_t c = 0; c < kBeforeCommitCount; ++c) {
+      for (std::size_t i = 0; i < 4; ++i) {
+        RegisterConversion(BeforeName(kConversionNames[i], *kBeforeCommits[c]), kBeforeCommits[c]->conversions[i], in);
+      }
+    }
 #ifdef VELSUM_BENCH_PURPLE
     {
       const char* const bytes = in.utf8.c_str();

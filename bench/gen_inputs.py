@@ -8,7 +8,8 @@ Each file OUTDIR/<kind>-<size>.txt holds UTF-8 text of exactly <size> bytes (cut
 boundary and padded with "x"). The output depends only on the kind and the size: the chat texts
 come from a random generator with a fixed seed, the hostile ones repeat one pattern. The list of
 kinds, one per line with its class ("chat-html", "chat-bbcode" or "hostile"), goes to
-OUTDIR/kinds.txt.
+OUTDIR/kinds.txt. chat-html-mixed is chat-html with the tags of about half its messages in upper
+case, as AIM-style clients write them: the same text, so that the two compare directly.
 """
 import os
 import random
@@ -23,33 +24,39 @@ COLOURS = ["ff0000", "00ff00", "0000ff", "red", "blue", "#336699"]
 LINKS = ["http://example.com/", "https://example.org/a/b.html?x=1&amp;y=2", "home.html"]
 
 
-def chat_html(rng):
+def chat_html(rng, case_rng=None):
     """One incoming message as an HTML-rendering client would send it: its own angle brackets
-    arrive as entities."""
+    arrive as entities. With case_rng, about half the messages write their tags in upper case, as
+    AIM-style clients do (<B>, <FONT COLOR=...>, <A HREF=...>, <BR>); case_rng is a generator of
+    its own, so that the words and forms are those of the same seed without it."""
     def words(k):
         return " ".join(rng.choice(WORDS) for _ in range(k)).replace("<", "&lt;").replace(">", "&gt;")
+    upper = case_rng is not None and case_rng.random() < 0.5
+
+    def tag(t):
+        return t.upper() if upper else t
     parts = []
     for _ in range(rng.randint(1, 4)):
         r = rng.random()
         w = words(rng.randint(2, 8))
         if r < 0.15:
-            parts.append("<b>%s</b>" % w)
+            parts.append(tag("<b>") + w + tag("</b>"))
         elif r < 0.25:
-            parts.append("<i>%s</i> <u>%s</u>" % (w, words(2)))
+            parts.append(tag("<i>") + w + tag("</i>") + " " + tag("<u>") + words(2) + tag("</u>"))
         elif r < 0.35:
-            parts.append('<a href="%s">%s</a>' % (rng.choice(LINKS), w))
+            parts.append(tag('<a href="') + rng.choice(LINKS) + '">' + w + tag("</a>"))
         elif r < 0.45:
-            parts.append('<font color="%s">%s</font>' % (rng.choice(COLOURS[:3]), w))
+            parts.append(tag('<font color="') + rng.choice(COLOURS[:3]) + '">' + w + tag("</font>"))
         elif r < 0.50:
-            parts.append("<font color=%s>%s</font>" % (rng.choice(COLOURS[3:]), w))
+            parts.append(tag("<font color=") + rng.choice(COLOURS[3:]) + ">" + w + tag("</font>"))
         elif r < 0.60:
-            parts.append("<p>%s</p>" % w)
+            parts.append(tag("<p>") + w + tag("</p>"))
         elif r < 0.70:
-            parts.append("%s<br>" % w)
+            parts.append(w + tag("<br>"))
         elif r < 0.80:
             parts.append("%s &amp; %s &lt;3 &quot;%s&quot; &nbsp;" % (w, words(1), words(1)))
         elif r < 0.85:
-            parts.append('<span style="x">%s</span><hr>' % w)
+            parts.append(tag('<span style="') + 'x">' + w + tag("</span><hr>"))
         else:
             parts.append(w)
     return " ".join(parts) + "\n"
@@ -78,11 +85,11 @@ def chat_bbcode(rng):
     return " ".join(parts) + "\n"
 
 
-def chat_text(make, seed, size):
+def chat_text(make, seed, size, *extra):
     rng = random.Random(seed)
     out, length = [], 0
     while length < size:
-        m = make(rng)
+        m = make(rng, *extra)
         out.append(m)
         length += len(m.encode("utf-8"))
     return "".join(out)
@@ -141,12 +148,15 @@ def main():
     outdir = sys.argv[1]
     sizes = [int(s) for s in sys.argv[2:]] or DEFAULT_SIZES
     os.makedirs(outdir, exist_ok=True)
-    kinds = [("chat-html", "chat-html"), ("chat-bbcode", "chat-bbcode")]
+    kinds = [("chat-html", "chat-html"), ("chat-html-mixed", "chat-html"), ("chat-bbcode", "chat-bbcode")]
     kinds += [(k, "hostile") for k in HOSTILE]
     for size in sizes:
         for kind, cls in kinds:
             if kind == "chat-html":
                 text = chat_text(chat_html, 1, size)
+            elif kind == "chat-html-mixed":
+                # The same messages as chat-html, about half of them with upper-case tags.
+                text = chat_text(chat_html, 1, size, random.Random(3))
             elif kind == "chat-bbcode":
                 text = chat_text(chat_bbcode, 2, size)
             else:

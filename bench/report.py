@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Writes docs/performance.md from the results of scripts/bench.sh:
 
-    bench/report.py RESULTS.json GROWTH.tsv WINDOWS.tsv|- OUT.md
+    bench/report.py [--fresh=FRESH.json] [--growth-rc=N] RESULTS.json GROWTH.tsv WINDOWS.tsv|- OUT.md
 
-RESULTS.json is Google Benchmark's JSON output of velsum_bench, GROWTH.tsv the table that
-scripts/growth-check.sh writes, WINDOWS.tsv the output of filter_bench.exe under Wine ("-" when
-it was not run).
+RESULTS.json is Google Benchmark's JSON output of velsum_bench on the warm heap, FRESH.json the
+same with fresh blocks above 512 KiB (velsum_bench --heap=fresh), GROWTH.tsv the table that
+scripts/growth-check.sh writes and N its exit code, WINDOWS.tsv the output of filter_bench.exe
+under Wine ("-" when it was not run).
+
+Every target is decided on its figures as the document shows them (ratios rounded to two
+decimals), so that a reader can check each verdict against the figures beside it.
 """
 import json
 import os
@@ -37,8 +41,208 @@ def load_bench(path):
         size = size.split("_")[0]
         t = b["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
         res[(what, kind, int(size))] = {"time": t, "allocs": int(b.get("allocs", 0)),
-                                        "out_bytes": int(b.get("out_bytes", 0))}
+                                        "out_bytes": int(b.get("out_bytes", 0)),
+                                        "peak_bytes": int(b.get("peak_bytes", 0)),
+                                        "faults": int(b.get("faults", 0)),
+                                        "in_units": int(b.get("in_units", 0)),
+                                        "out_units": int(b.get("out_units", 0))}
     return data.get("context", {}), res
+
+
+def before_labels(context):
+    """The earlier commits of the run, in the order they were given."""
+    return [c for c in context.get("velsum_before", "").split(";") if c]
+
+
+# The limits of the comparisons with earlier commits: (commit, heap) -> the most that the current
+# time may be of the earlier one. Any other commit of the run is held to "no input slower" on the
+# warm heap.
+BEFORE_LIMITS = {("b60166e", "warm"): 1.00, ("b60166e", "fresh"): 1.00, ("700bbd7", "warm"): 1.10}
+HEAP_NAMES = {"warm": "warm heap", "fresh": "fresh blocks above 512 KiB"}
+# HtmlToBBCodes on the text with upper-case tags, against the same text in lower case.
+MIXED, MIXED_LIMIT = "chat-html-mixed", 1.30
+
+
+def shown(v, digits=2):
+    """A figure as the document shows it; the verdicts are taken on this figure."""
+    return round(v, digits)
+
+
+def judge(items, unit="×"):
+    """items: (what, value, limit). Returns (met, the figures that decide): those over their limit
+    when any is, else the one nearest its limit."""
+    items = [(what, shown(v), lim) for what, v, lim in items if v is not None]
+    if not items:
+        return False, "no figures"
+    over = [(what, v, lim) for what, v, lim in items if v > lim]
+    if over:
+        return False, "over: " + ", ".join("%s %.2f%s > %.2f%s" % (what, v, unit, lim, unit)
+                                           for what, v, lim in over)
+    what, v, lim = max(items, key=lambda i: i[1] / i[2])
+    return True, "nearest the limit: %s %.2f%s ≤ %.2f%s; %d figures" % (what, v, unit, lim, unit, len(items))
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def mb(n):
+    return "%.2f MB" % (n / 1e6)
+
+
+def peak_items(res, kinds, ref, name):
+    """(input, peak bytes, peak over input, limit over input) for one conversion at ref; the limit
+    is the result's length plus twice the input's, both in bytes of UTF-16."""
+    rows = []
+    for k in kinds:
+        r = res.get((name, k, ref))
+        if not r or not r["in_units"]:
+            continue
+        inb = 2 * r["in_units"]
+        rows.append((k, r["peak_bytes"], r["peak_bytes"] / inb, (2 * r["out_units"] + 2 * inb) / inb))
+    return rows
+
+
+def peak_section(w, res, kinds, ref, labels):
+    w("## Peak heap per call at %s" % size_name(ref))
+    w("")
+    w("The most bytes that one call held on the heap at one moment, over what was live before it: "
+      "every block asked of operator new counts at the size asked for, the result's included, so "
+      "room that the result reserves and does not use counts too. Each cell: the peak, as a "
+      "multiple of the input's UTF-16 bytes, and the target's limit as the same multiple (the "
+      "result's UTF-16 bytes plus twice the input's).")
+    w("")
+    w("| input | " + " | ".join(CONVERSIONS) + " |")
+    w("|---|" + "---|" * len(CONVERSIONS))
+    cells = {c: {k: (p, m, lim) for k, p, m, lim in peak_items(res, kinds, ref, c)} for c in CONVERSIONS}
+    for k in kinds:
+        row = []
+        for c in CONVERSIONS:
+            v = cells[c].get(k)
+            row.append("%s · %.2f× (limit %.2f×)" % (mb(v[0]), v[1], v[2]) if v else "–")
+        w("| %s | %s |" % (k, " | ".join(row)))
+    w("")
+    if labels:
+        w("The largest peak over all inputs, as a multiple of the input's UTF-16 bytes, now and at "
+          "the earlier commits:")
+        w("")
+        w("| conversion | now | " + " | ".join("`%s`" % l for l in labels) + " |")
+        w("|---|---|" + "---|" * len(labels))
+        for c in CONVERSIONS:
+            row = []
+            for name in [c] + ["%s@%s" % (c, l) for l in labels]:
+                items = peak_items(res, kinds, ref, name)
+                if items:
+                    k, p, m, _ = max(items, key=lambda i: i[2])
+                    row.append("%.2f× (%s, %s)" % (m, mb(p), k))
+                else:
+                    row.append("–")
+            w("| %s | %s |" % (c, " | ".join(row)))
+        w("")
+
+
+def fresh_section(w, res, fresh, context, fresh_context, kinds, ref):
+    w("## Fresh blocks: the conversions at %s with every block above 512 KiB fresh from the system"
+      % size_name(ref))
+    w("")
+    if not fresh:
+        w("(Not measured in this run.)")
+        w("")
+        return
+    w("The host's heap on Windows hands out blocks above about 512 KiB straight from virtual memory "
+      "and takes them back on free, so every call pays a page fault for each page of them it "
+      "touches. The benchmark's second run does the same with glibc (`velsum_bench --heap=fresh`: "
+      "`mallopt(M_MMAP_THRESHOLD, 524288)`, so that each such block is mapped on its own and "
+      "unmapped on free). Its check before it timed anything: %s (on the warm heap: %s). Each "
+      "cell: the throughput with fresh blocks, the time relative to the warm heap, and the page "
+      "faults of one call with fresh blocks." % (fresh_context.get("velsum_heap_check", "?"),
+                                                 context.get("velsum_heap_check", "?")))
+    w("")
+    w("| input | " + " | ".join(CONVERSIONS) + " | read-once | copy |")
+    w("|---|" + "---|" * (len(CONVERSIONS) + 2))
+    for k in kinds:
+        row = []
+        for c in CONVERSIONS + ["ReadOnce", "Copy"]:
+            f, warm = fresh.get((c, k, ref)), res.get((c, k, ref))
+            if f and warm:
+                row.append("%.0f MiB/s (%.2f×) · %d" % (ref / f["time"] / MIB, f["time"] / warm["time"], f["faults"]))
+            else:
+                row.append("–")
+        w("| %s | %s |" % (k, " | ".join(row)))
+    w("")
+
+
+def before_sections(w, runs, kinds, ref, labels, context):
+    """One table per earlier commit and heap mode; runs is [(heap, results)]."""
+    w("## Before and after, in the same run")
+    w("")
+    if not labels:
+        w("(Not measured in this run: the benchmark was built without the earlier conversions.)")
+        w("")
+        return
+    w("The conversions as they stood at earlier commits, built from git into the same benchmark "
+      "binary (bench/CMakeLists.txt) and timed in the same run: their throughput at %s, the time "
+      "relative to the read-once loop, and the current version's time relative to theirs (below 1 "
+      "is faster now)." % size_name(ref))
+    if context.get("velsum_before_differs"):
+        w("")
+        w("These earlier conversions give other results than the current ones: %s."
+          % context["velsum_before_differs"])
+    w("")
+    for label in labels:
+        for heap, res in runs:
+            if not any(what.endswith("@" + label) for (what, _, _) in res):
+                continue
+            w("### `%s` (%s), %s" % (label, context.get("velsum_before_" + label, "?")[:12], HEAP_NAMES[heap]))
+            w("")
+            w("| input | " + " | ".join(CONVERSIONS) + " |")
+            w("|---|" + "---|" * len(CONVERSIONS))
+            for k in kinds:
+                cells = []
+                for c in CONVERSIONS:
+                    b, a, base = [res.get((x, k, ref), {}).get("time") for x in ("%s@%s" % (c, label), c, "ReadOnce")]
+                    cells.append("%.0f MiB/s (%.1f×) → %.2f" % (ref / b / MIB, b / base, a / b) if a and b and base else "–")
+                w("| %s | %s |" % (k, " | ".join(cells)))
+            w("")
+
+
+def before_targets(w, runs, kinds, ref, labels):
+    """The comparisons with the earlier commits, per commit and heap mode."""
+    for label in labels:
+        for heap, res in runs:
+            limit = BEFORE_LIMITS.get((label, heap), 1.00 if heap == "warm" else None)
+            if limit is None:
+                continue
+            items = []
+            for c in CONVERSIONS:
+                for k in kinds:
+                    b, a = res.get(("%s@%s" % (c, label), k, ref)), res.get((c, k, ref))
+                    if a and b:
+                        items.append(("%s on %s" % (c, k), a["time"] / b["time"], limit))
+            ok, figures = judge(items)
+            w("- %s than `%s` on any input at %s, %s (current time over earlier time): %s (%s)." % (
+                "No conversion slower" if limit == 1 else "No conversion more than %.2f× slower" % limit,
+                label, size_name(ref), HEAP_NAMES[heap], verdict(ok), figures))
+
+
+def memory_targets(w, runs, kinds, ref):
+    res = dict(runs)["warm"]
+    items = []
+    for c in CONVERSIONS:
+        for k, p, m, lim in peak_items(res, kinds, ref, c):
+            items.append(("%s on %s (%s)" % (c, k, mb(p)), m, lim))
+    ok, figures = judge(items)
+    w("- Peak heap of one call at %s at most the result's length plus twice the input's (bytes of "
+      "UTF-16; figures as multiples of the input's), every conversion on every input: %s (%s)."
+      % (size_name(ref), verdict(ok), figures))
+    items = []
+    for heap, r in runs:
+        a, b = r.get(("HtmlToBBCodes", MIXED, ref)), r.get(("HtmlToBBCodes", "chat-html", ref))
+        if a and b:
+            items.append((HEAP_NAMES[heap], a["time"] / b["time"], MIXED_LIMIT))
+    ok, figures = judge(items)
+    w("- HtmlToBBCodes on %s at %s within %.2f× its time on chat-html, the same text in lower case, "
+      "on either heap: %s (%s)." % (MIXED, size_name(ref), MIXED_LIMIT, verdict(ok), figures))
 
 
 def load_tsv(path):
@@ -49,11 +253,19 @@ def load_tsv(path):
 
 
 def main():
-    if len(sys.argv) != 5:
+    options = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--") and "=" in a)
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if len(args) != 4 or set(options) - {"fresh", "growth-rc"}:
         sys.exit(__doc__)
-    context, res = load_bench(sys.argv[1])
-    growth_rows = load_tsv(sys.argv[2])[1:]
-    windows = load_tsv(sys.argv[3])
+    context, res = load_bench(args[0])
+    fresh_context, fresh = ({}, {})
+    if options.get("fresh") and os.path.exists(options["fresh"]):
+        fresh_context, fresh = load_bench(options["fresh"])
+    runs = [("warm", res)] + ([("fresh", fresh)] if fresh else [])
+    labels = before_labels(context)
+    growth_rc = int(options.get("growth-rc", 0))
+    growth_rows = load_tsv(args[1])[1:]
+    windows = load_tsv(args[2])
     growth = {(r[0], r[1]): float(r[4]) for r in growth_rows}
     kinds = []
     for (what, kind, size) in res:
@@ -87,7 +299,9 @@ def main():
     w("Generated by `scripts/bench.sh` (inputs: `bench/gen_inputs.py`; benchmark: `bench/`; growth "
       "check: `scripts/growth-check.sh`). Native figures: the `bench` preset (-O2), %s, %s CPUs at "
       "%s MHz; times are the benchmark's real time per call (the median of the repetitions); MiB/s "
-      "count the bytes of the UTF-8 input. On a shared machine the time ratios move by tens of per "
+      "count the bytes of the UTF-8 input. Times are taken on glibc's warm heap, where a block "
+      "freed by one call serves the next, unless a section says they were taken with fresh blocks "
+      "above 512 KiB, as the host's heap on Windows gives them. On a shared machine the time ratios move by tens of per "
       "cent from run to run; the instruction counts do not." % (platform.machine(), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?")))
     w("")
     w("## Conversions at %s: throughput, and time relative to the read-once loop" % size_name(ref))
@@ -106,27 +320,9 @@ def main():
         cells.append("%.0f MiB/s" % mibs("Copy", k) if t("Copy", k) else "–")
         w("| %s | %s |" % (k, " | ".join(cells)))
     w("")
-    w("## Before and after, in the same run")
-    w("")
-    before_commit = context.get("velsum_before", "")
-    w("The conversions as they stood before this version (%s), built from git into the same "
-      "benchmark binary (bench/CMakeLists.txt) and timed in the same run: their throughput at %s, "
-      "the time relative to the read-once loop, and the current version's time relative to "
-      "theirs (below 1 is faster now)." % ("commit `%s`" % before_commit if before_commit else "an earlier commit", size_name(ref)))
-    w("")
-    if any(what.startswith("Before") for (what, _, _) in res):
-        w("| input | " + " | ".join(CONVERSIONS) + " |")
-        w("|---|" + "---|" * len(CONVERSIONS))
-        for k in kinds:
-            cells = []
-            for c in CONVERSIONS:
-                b, a, base = t("Before" + c, k), t(c, k), t("ReadOnce", k)
-                cells.append("%.0f MiB/s (%.1f×) → %.2f" % (mibs("Before" + c, k), b / base, a / b)
-                             if a and b and base else "–")
-            w("| %s | %s |" % (k, " | ".join(cells)))
-    else:
-        w("(Not measured in this run: the benchmark was built without the earlier conversions.)")
-    w("")
+    fresh_section(w, res, fresh, context, fresh_context, kinds, ref)
+    before_sections(w, runs, kinds, ref, labels, context)
+    peak_section(w, res, kinds, ref, labels)
     w("## RemoveHtml against libpurple")
     w("")
     w("libpurple's `purple_markup_strip_html` (Pidgin's messaging library, Debian's libpurple-dev), "
@@ -204,63 +400,64 @@ def main():
     # The targets, checked against the figures above.
     w("## Targets")
     w("")
-    def verdict(ok):
-        return "met" if ok else "**not met**"
-    worst_growth = max(growth.items(), key=lambda kv: kv[1]) if growth else None
-    w("- Instructions at 16n within 20× those at n, every conversion on every input: %s%s." % (
-        verdict(worst_growth is not None and worst_growth[1] <= 20),
-        " (largest %.1f, %s on %s)" % (worst_growth[1], worst_growth[0][0], worst_growth[0][1]) if worst_growth else " (no growth figures)"))
-    ordinary = [(c, t(c, ORDINARY[c]) / t("ReadOnce", ORDINARY[c])) for c in CONVERSIONS
-                if t(c, ORDINARY[c]) and t("ReadOnce", ORDINARY[c])]
-    limit = {"HtmlToBBCodes": 3}
-    w("- Each conversion on its ordinary text within 2× the read-once loop, HtmlToBBCodes within 3×: %s (%s)." % (
-        verdict(all(r <= limit.get(c, 2) for c, r in ordinary)),
-        ", ".join("%s on %s %.1f×" % (c, ORDINARY[c], r) for c, r in ordinary)))
-    bad = []
-    for c in CONVERSIONS:
-        for k in hostile:
-            r = per_byte(c, k)
-            if r and r > 2:
-                bad.append("%s on %s %.1f×" % (c, k, r))
+    w("Each target is decided on the figures as they are shown here (ratios rounded to two "
+      "decimals); a target that is not met lists every figure over its limit, one that is met the "
+      "figure nearest its limit.")
+    w("")
+    pairs = [(c, k) for c in CONVERSIONS for k in kinds]
+    missing = [(c, k) for c, k in pairs if (c, k) not in growth]
+    items = [("%s on %s" % ck, growth[ck], 20.0) for ck in pairs if ck in growth]
+    ok, figures = judge(items)
+    if missing:
+        ok, figures = False, ("no growth figures" if not items else
+                              "no count for " + ", ".join("%s on %s" % ck for ck in missing))
+    w("- The growth check passes: instructions at 16n within 20× those at n, every conversion on "
+      "every input: %s (%s; growth-check.sh exit code %d)." % (verdict(ok and growth_rc == 0), figures, growth_rc))
+    limit = {"HtmlToBBCodes": 3.0}
+    items = [("%s on %s" % (c, ORDINARY[c]), t(c, ORDINARY[c]) / t("ReadOnce", ORDINARY[c]), limit.get(c, 2.0))
+             for c in CONVERSIONS if t(c, ORDINARY[c]) and t("ReadOnce", ORDINARY[c])]
+    ok, figures = judge(items)
+    w("- Each conversion on its ordinary text within 2× the read-once loop, HtmlToBBCodes within 3×: %s (%s)."
+      % (verdict(ok), figures))
+    items = [("%s on %s" % (c, k), per_byte(c, k), 2.0) for c in CONVERSIONS for k in hostile]
+    ok, figures = judge(items)
     w("- On every hostile input within 2× the time per byte on ordinary text (per byte of output "
-      "where the result is longer): %s%s." % (verdict(not bad), " (over: " + ", ".join(bad) + ")" if bad else ""))
+      "where the result is longer): %s (%s)." % (verdict(ok), figures))
     if any(what == "Purple" for (what, _, _) in res):
-        chat_ratio = t("Purple", "chat-html") / t("RemoveHtml", "chat-html")
-        slow = ["%s %.2f" % (k, t("Purple", k) / t("RemoveHtml", k)) for k in hostile
-                if t("Purple", k) and t("RemoveHtml", k) and t("Purple", k) < t("RemoveHtml", k)]
+        chat = shown(t("Purple", "chat-html") / t("RemoveHtml", "chat-html"))
+        # "At least as fast": libpurple's time over RemoveHtml's at least 1.
+        slow = ["%s %.2f×" % (k, shown(t("Purple", k) / t("RemoveHtml", k))) for k in hostile
+                if t("Purple", k) and t("RemoveHtml", k) and shown(t("Purple", k) / t("RemoveHtml", k)) < 1]
+        fastest = min(((k, t("Purple", k) / t("RemoveHtml", k)) for k in hostile
+                       if t("Purple", k) and t("RemoveHtml", k)), key=lambda kv: kv[1], default=None)
         w("- RemoveHtml at least 2× libpurple's throughput on chat-html: %s (%.2f×); at least as fast "
-          "on every hostile input: %s%s." % (verdict(chat_ratio >= 2), chat_ratio, verdict(not slow),
-                                             " (slower: " + ", ".join(slow) + ")" if slow else ""))
-    if any(what.startswith("Before") for (what, _, _) in res):
-        slower = []
-        for c in CONVERSIONS:
-            for k in kinds:
-                b, a = t("Before" + c, k), t(c, k)
-                if a and b and a > b:
-                    slower.append("%s on %s %.2f" % (c, k, a / b))
-        w("- No input slower than before (%s, current time over earlier time at %s): %s%s." % (
-            "same run", size_name(ref), verdict(not slower), " (slower: " + ", ".join(slower) + ")" if slower else ""))
-    paths = []
+          "on every hostile input: %s (%s)." % (
+              verdict(chat >= 2), chat, verdict(not slow and fastest is not None),
+              "slower: " + ", ".join(slow) if slow else
+              "nearest: %s %.2f×" % (fastest[0], fastest[1]) if fastest else "no figures"))
+    before_targets(w, runs, kinds, ref, labels)
+    memory_targets(w, runs, kinds, ref)
+    items = []
     for path, kind in [("Receive", "chat-html"), ("ReceiveBBCodes", "chat-html"),
                        ("Send", "chat-bbcode"), ("SendHtml", "chat-bbcode")]:
         nv, nb = t(path, kind, MIB), t("Utf8Only", kind, MIB)
         if nv and nb:
-            paths.append(("%s native" % path, nv / nb))
+            items.append(("%s native" % path, nv / nb, 2.0))
         if (path, kind, MIB) in win:
-            paths.append(("%s Wine" % path, win[(path, kind, MIB)][1]))
-    w("- Receive and send paths at 1 MiB within 2× the UTF-8 conversion alone: %s (%s)." % (
-        verdict(all(r <= 2 for _, r in paths)), ", ".join("%s %.2f×" % pr for pr in paths)))
+            items.append(("%s Wine" % path, win[(path, kind, MIB)][1], 2.0))
+    ok, figures = judge(items)
+    w("- Receive and send paths at 1 MiB within 2× the UTF-8 conversion alone: %s (%s)." % (verdict(ok), figures))
     allocs = {}
     for (x, _, s), v in res.items():
         if x in CONVERSIONS:
             allocs.setdefault(x, {}).setdefault(s, 0)
             allocs[x][s] = max(allocs[x][s], v["allocs"])
     constant = {c: max(by.values()) <= 8 for c, by in allocs.items()}
-    w("- A small constant number of buffers per call: %s (%s)." % (
-        verdict(all(constant.values())),
+    w("- A small constant number of buffers per call, at most 8 at every size: %s (the most at each size: %s)." % (
+        verdict(bool(constant) and all(constant.values())),
         ", ".join("%s %s" % (c, "/".join(str(allocs[c][s]) for s in sorted(allocs[c]))) for c in CONVERSIONS if c in allocs)))
     w("")
-    with open(sys.argv[4], "w") as f:
+    with open(args[3], "w") as f:
         f.write("\n".join(out))
 
 

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and regenerates docs/performance.md: the four conversions and the receive
-# and send paths natively (the `bench` preset, -O2), beside the conversions of an earlier commit
+# and send paths natively (the `bench` preset, -O2), beside the conversions of earlier commits
 # (built from git into the same binary: bench/CMakeLists.txt) and libpurple's HTML stripping as a
 # peer, the instruction-count growth check, and the real filter path through velsum.dll under Wine.
+# The native benchmark runs twice: on glibc's warm heap (every size), and with every block above
+# 512 KiB fresh from the system, as the host's heap on Windows gives them (the inputs of 1 MiB and
+# more, where such blocks occur).
 #
 #   scripts/bench.sh [benchmark flags]       e.g. --benchmark_filter=RemoveHtml
 #
 # Environment: BENCH_MIN_TIME (seconds per repetition, default 0.1), BENCH_REPETITIONS (default 5;
 # the report uses the medians; the repetitions of all benchmarks are interleaved in random order,
 # so that a burst of load elsewhere on the machine spreads over many rows instead of halving a
-# few), BENCH_WINDOWS=0 to leave out the Wine measurement. Raw results stay in build/bench (results.json, growth.tsv, windows.tsv).
+# few), BENCH_BEFORE (the earlier commits to time, a ";"-separated list, default
+# "b60166e;700bbd7"), BENCH_CPUS (the processors the native benchmark is pinned to, default the
+# last one), BENCH_JOBS (parallel build and growth-check jobs, default 4), BENCH_WINDOWS=0 to leave
+# out the Wine measurement. Raw results stay in build/bench (results.json, results-fresh.json,
+# growth.tsv, windows.tsv, times.tsv).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 cd "$root"
-jobs="$(nproc)"
+jobs="${BENCH_JOBS:-4}"
+before="${BENCH_BEFORE-b60166e;700bbd7}"
+cpus="${BENCH_CPUS:-$(($(nproc) - 1))}"
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c "$cpus")
 
 # libpurple (Pidgin's library) is the timing peer of RemoveHtml; only the benchmark uses it, so
 # it is installed here and not by setup.sh. The benchmark builds without it when this fails.
@@ -27,20 +38,37 @@ if ! pkg-config --exists purple 2>/dev/null; then
     echo "bench.sh: libpurple-dev could not be installed; timing without the peer" >&2
 fi
 out="$root/build/bench"
+mkdir -p "$out"
+times="$out/times.tsv"
+printf 'step\tseconds\n' >"$times"
+step_start=$SECONDS
+step_done() { printf '%s\t%s\n' "$1" "$((SECONDS - step_start))" >>"$times"; step_start=$SECONDS; }
 
-cmake --preset bench >/dev/null
+cmake --preset bench -DVELSUM_BENCH_BEFORE="$before" >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
 python3 bench/gen_inputs.py "$out/inputs"
+step_done build
 
-echo "== native benchmark" >&2
-"$out/bench/velsum_bench" --inputs="$out/inputs" --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
-  --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$out/results.json" --benchmark_out_format=json "$@"
+native() {  # heap-mode results-file [benchmark flags]
+  local heap="$1" file="$2"
+  shift 2
+  "${pin[@]}" "$out/bench/velsum_bench" --inputs="$out/inputs" --heap="$heap" \
+    --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
+    --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$file" --benchmark_out_format=json "$@"
+}
+echo "== native benchmark, warm heap" >&2
+native warm "$out/results.json" "$@"
+step_done "native, warm heap"
+echo "== native benchmark, fresh blocks above 512 KiB" >&2
+native fresh "$out/results-fresh.json" '--benchmark_filter=/(1048576|16777216)$' "$@"
+step_done "native, fresh blocks"
 
 echo "== growth check" >&2
 growth_rc=0
-"$root/scripts/growth-check.sh" || growth_rc=$?
+GROWTH_JOBS="$jobs" "$root/scripts/growth-check.sh" || growth_rc=$?
+step_done "growth check"
 
 windows="-"
 if [ "${BENCH_WINDOWS:-1}" != 0 ]; then
@@ -52,8 +80,11 @@ if [ "${BENCH_WINDOWS:-1}" != 0 ]; then
   source "$root/scripts/wine-env.sh" 32
   wine "$win/bin/filter_bench.exe" "$(winepath -w "$out/inputs")" </dev/null | tee "$out/windows.tsv"
   windows="$out/windows.tsv"
+  step_done "velsum.dll under Wine"
 fi
 
-python3 bench/report.py "$out/results.json" "$out/growth.tsv" "$windows" docs/performance.md
+python3 bench/report.py --fresh="$out/results-fresh.json" --growth-rc="$growth_rc" \
+  "$out/results.json" "$out/growth.tsv" "$windows" docs/performance.md
 echo "== wrote docs/performance.md" >&2
+awk -F'\t' 'NR > 1 { t += $2; printf "bench.sh: %-24s %4d s\n", $1, $2 } END { printf "bench.sh: %-24s %4d s\n", "all", t }' "$times" >&2
 exit "$growth_rc"
