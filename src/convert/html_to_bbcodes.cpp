@@ -381,12 +381,12 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   return range.size() - removed;
 }
 
-// The link forms or the quoted colours of one case, as one sweep from in to out, led by the places of its forms in in; false,
-// with out untouched, when the text holds no opener. Each element ends at the first closing tag
-// or further opener after its ">", so nothing before the sweep position can still be found by a
-// later element: every search goes on from where the last one stopped. An opener with no ">"
-// after it is cut off: it is rewritten and gets no "]" and no closing code; so is every opener
-// after it, and those cost no search.
+// The link forms or the quoted colours of one case, as one sweep from in to out, led by the places
+// of its forms in in; false, with out untouched, when the text holds no opener. Each element ends
+// at the first closing tag or further opener after its ">", so nothing before the sweep position
+// can still be found by a later element: every search goes on from where the last one stopped. An
+// opener with no ">" after it is cut off: it is rewritten and gets no "]" and no closing code; so
+// is every opener after it, and those cost no search.
 bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) {
   if (found.count[e.openerKind] == 0) return false;
   const std::vector<Place>& places = found.list;

@@ -40,7 +40,8 @@ std::size_t LineTagAt(const char16_t* p, const char16_t* end) {
 // True when the ">" at gt, which follows a "<" at least three units before it, is the last unit
 // of a line tag that starts after that "<".
 bool EndsLineTag(const char16_t* gt) {
-  return (gt[-2] == u'<' && LineTagBreaks(gt - 2, 2) != 0) || (gt[-3] == u'<' && LineTagBreaks(gt - 3, 3) != 0);
+  return (gt[-2] == u'<' && LineTagBreaks(gt - 2, 2) != 0) ||
+         (gt[-3] == u'<' && LineTagBreaks(gt - 3, 3) != 0);
 }
 
 // How far the units [p, lim) agree with "amp;", the form that, after a decoded "&amp;", ends the
@@ -55,7 +56,8 @@ std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 // The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
 // The unit after the "&" tells which one it can be. Inlined at both calls: as a call it costs a
 // tenth more time on texts dense in entities that tags cut.
-[[gnu::always_inline]] inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp, char16_t* decoded) {
+[[gnu::always_inline]] inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp,
+                                                   char16_t* decoded) {
   if (lim - p < 4) return 0;
   const View units(p, static_cast<std::size_t>(lim - p));
   switch (p[1]) {

@@ -143,7 +143,9 @@ TEST(TextScan, CopyReplacingByFour) {
     const ExactText exact(text);
     const View in = exact.view();
     std::u16string expected;
-    for (const char16_t c : text) expected += c == u'<' ? u"&lt;" : c == u'>' ? u"&gt;" : std::u16string(1, c);
+    for (const char16_t c : text) {
+      expected += c == u'<' ? u"&lt;" : c == u'>' ? u"&gt;" : std::u16string(1, c);
+    }
     const std::unique_ptr<char16_t[]> out(new char16_t[expected.size() + 3]);
     const char16_t* const end =
         scan::CopyReplacingByFour<u'<', u'>'>(in.data(), in.data() + in.size(), out.get(), u"&lt;", u"&gt;");
