@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "text_scan.h"
@@ -11,6 +10,7 @@
 namespace {
 
 using scan::FindFirstOf;
+using scan::FindNear;
 using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
@@ -246,37 +246,38 @@ inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 // upper-case closing tags and then the first min(N - taken, lower) lower-case ones, and appends
 // one closing code for each opener still without one. The codes have the forms' lengths and
 // hold no "<", so a pass keeps every other form where it stood: the three passes see the same
-// forms at the same places and share a counting sweep, which also notes the link and colour
-// forms, and, where there is an opener, a rewriting sweep over a copy sized from the counts (a
-// list of the forms' places would cost more memory than the sweep costs time); only the appended
-// codes keep the passes' order.
+// forms at the same places and share one counting sweep, which notes where the forms stand, and
+// one rewriting of a copy at those places; only the appended codes keep the passes' order.
 void SimplePasses(View text, std::u16string& work, Places& found) {
   std::vector<Place>& places = found.list;
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
-  places.reserve(n / 64 + 16);  // room for ordinary markup; see MakeRoom
-  // Calls visit(p, form) for each bold, italic or underline form, in text order, and note(p) for
-  // each other "<" that may begin a link or colour form.
-  const auto sweep = [&text, n](auto visit, auto note) {
-    SimpleForm f{};
-    for (std::size_t p = FindFirstOf<u'<'>(text, 0); p != kNone && p + 1 < n;) {
-      const char16_t next = text[p + 1];
-      if (!MayBeginForm(next)) {
-        p = next == u'<' ? p + 1 : FindFirstOf<u'<'>(text, p + 2);
-        continue;
-      }
-      if (SimpleFormAt(text, p, &f)) visit(p, f);
-      else note(p);
-      p = FindFirstOf<u'<'>(text, p + 1);
+  std::vector<std::size_t> forms;  // where the forms stand, in text order
+  forms.reserve(n / 64 + 16);       // room for ordinary markup; see MakeRoom
+  places.reserve(n / 64 + 16);
+  SimpleForm f{};
+  // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
+  // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
+  // when it is one. After a form, the next "<" of chat text lies a dozen units or more on, at no
+  // regular distance, so past the first four units it is placed from the marks of the words; a
+  // "<" that begins no form repeats in runs of short tags, where the next one often stands five
+  // to eight units on and the search unit by unit is the faster one (see FindNear).
+  for (std::size_t p = FindNear<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
+    const char16_t next = text[p + 1];
+    if (!MayBeginForm(next)) {
+      p = next == u'<' ? p + 1 : FindNear<8, u'<'>(text, p + 2);
+      continue;
     }
-  };
-  sweep(
-      [&](std::size_t, const SimpleForm& form) {
-        if (!form.closing) ++openers[form.kind];
-        else ++(form.upper ? uppers : lowers)[form.kind];
-      },
-      [&](std::size_t p) { NoteLaterForms(text, p, found); });
-
+    if (!SimpleFormAt(text, p, &f)) {
+      NoteLaterForms(text, p, found);
+    } else {
+      MakeRoom(forms, p, n);
+      forms.push_back(p);
+      if (!f.closing) ++openers[f.kind];
+      else ++(f.upper ? uppers : lowers)[f.kind];
+    }
+    p = FindNear<4, u'<'>(text, p + 1);
+  }
   std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
   for (int k = 0; k < 3; ++k) {
     upperLeft[k] = std::min(openers[k], uppers[k]);
@@ -284,38 +285,27 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
     appended[k] = openers[k] - upperLeft[k] - lowerLeft[k];
     appendedUnits += 4 * appended[k];
   }
-  // The copy gets just the room that the appended codes need, so that no unit of it is written
-  // twice or left unused.
-  if (n >= work.max_size() || appendedUnits >= work.max_size() - n)
-    throw std::length_error("HtmlToBBCodes: result too long");
-  work.reserve(n + appendedUnits);
+  if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
   work.assign(text);
   if (openers[0] + openers[1] + openers[2] == 0) return;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  sweep(
-      [&](std::size_t p, const SimpleForm& form) {
-        if (form.closing) {
-          std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
-          if (left == 0) return;  // left over: stays for RemoveHtml
-          --left;
-        }
-        work[p] = u'[';
-        work[p + (form.closing ? 2 : 1)] = kLetters[form.kind];
-        work[p + (form.closing ? 3 : 2)] = u']';
-      },
-      [](std::size_t) {});
-  // The codes of each kind appended by block copies of the ones appended before them.
+  for (const std::size_t p : forms) {
+    SimpleForm form{};
+    SimpleFormAt(text, p, &form);  // found there by the sweep
+    if (openers[form.kind] == 0) continue;
+    std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
+    if (form.closing && left == 0) continue;  // left over: stays for RemoveHtml
+    if (form.closing) --left;
+    work[p] = u'[';
+    work[p + (form.closing ? 2 : 1)] = kLetters[form.kind];
+    work[p + (form.closing ? 3 : 2)] = u']';
+  }
+  std::size_t at = work.size();
+  work.resize(at + appendedUnits);
   for (int k = 0; k < 3; ++k) {
-    if (appended[k] == 0) continue;
     const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
-    const std::size_t start = work.size();
-    const std::size_t units = 4 * appended[k];
-    work.append(code, 4);
-    while (work.size() - start < units) {
-      const std::size_t have = work.size() - start;
-      work.append(work, start, std::min(have, units - have));
-    }
+    for (std::size_t i = 0; i < appended[k]; ++i, at += 4) std::memcpy(&work[at], code, sizeof code);
   }
 }
 
@@ -370,8 +360,8 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   std::size_t pos = std::min(start, range.size());
   if (pos == range.size()) return pos;  // the text of a link that ends where it begins
   std::size_t removed = 0;
-  for (std::size_t lt = FindFirstOf<u'<'>(range, pos); lt != kNone; lt = FindFirstOf<u'<'>(range, pos)) {
-    const std::size_t gt = FindFirstOf<u'>'>(range, lt + 1);
+  for (std::size_t lt = FindNear<4, u'<'>(range, pos); lt != kNone; lt = FindNear<4, u'<'>(range, pos)) {
+    const std::size_t gt = FindNear<4, u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.Copy(pos, lt);
     removed += gt + 1 - lt;
@@ -424,7 +414,7 @@ bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) 
     bool hasValue;
     const std::size_t v = ValueStart(in, o, e, &quote, &hasValue);
     // The ">" ends an address or a colour of varying length: placed from the word marks.
-    const std::size_t gt = greaterLeft ? FindFirstOf<u'>'>(in, v) : kNone;
+    const std::size_t gt = greaterLeft ? FindNear<4, u'>'>(in, v) : kNone;
     if (gt == kNone) {
       greaterLeft = false;
       pos = v;  // the rest of the tag stays as it is
@@ -514,7 +504,7 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out) {
       if (opener.kind != kOpenerKinds[i]) continue;
       const std::size_t o = opener.pos;
       marked.Set(o);
-      std::size_t g = FindFirstOf<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
+      std::size_t g = FindNear<4, u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
       while (g != kNone && marked.Test(g)) g = FindFirstOf<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code

@@ -258,7 +258,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
     // went with its line tag before the tags were removed). Tags that follow one another are
     // removed in this inner loop.
     for (;;) {
-      const char16_t* gt = scan::FindNear<u'>'>(p + 1, end);
+      const char16_t* gt = scan::FindNear<16, u'>'>(p + 1, end);
       if (gt == end) return {p, w};
       const std::ptrdiff_t distance = gt - p;
       if (distance == 2 || distance == 3) {
@@ -272,7 +272,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
       }
       // A line tag that starts after the "<" ends three units on at the earliest.
       if (distance >= 3) {
-        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<u'>'>(gt + 1, end);
+        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<16, u'>'>(gt + 1, end);
         if (gt == end) return {p, w};
       }
       p = gt + 1;

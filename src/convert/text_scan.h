@@ -184,22 +184,36 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
   return kNone;
 }
 
-// The first unit in [q, end) that is one of Units, or end: for a stop that usually lies within a
-// few units, such as the ">" that ends a tag. The first sixteen units are tested one by one, which
-// the CPU predicts where tags repeat (a position computed from a word would make each tag wait
-// for the one before); FindFirstOf reads the rest. What it buys, in RemoveHtml at 1 MiB against
-// FindFirstOf in its place: "<b>" openers take a quarter of the time, links and links whose text
-// is tags 0.6 of it, entities cut by tags 0.8, chat text 0.95; only alternating "<" and ">" take
-// longer (1.4 times).
-template <char16_t... Units>
+// The first unit in [q, end) that is one of Units, or end: FindFirstOf for a stop that usually
+// lies within a few units, such as the ">" that ends a tag or the next "<" in dense markup. The
+// first Near units are tested one by one, which the CPU predicts where the same distances repeat
+// (a position computed from a word makes each stop wait for the one before); FindFirstOf reads
+// the rest. What it buys, at 1 MiB against FindFirstOf in its place: RemoveHtml's tag ends (16
+// units) take a quarter of the time on "<b>" openers, 0.6 on links and on links whose text is
+// tags, 0.8 on entities cut by tags, 0.95 on chat text, and only alternating "<" and ">" take
+// 1.4 times as long; HtmlToBBCodes's next "<" (4 units after a form, 8 after a "<" that begins
+// none) takes 0.6 of the time on entities cut by tags and 0.9 on "<b>" openers.
+template <std::size_t Near, char16_t... Units>
 inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
-  const char16_t* const near = end - q > 16 ? q + 16 : end;
+  const char16_t* const near = static_cast<std::size_t>(end - q) > Near ? q + Near : end;
   for (; q < near; ++q) {
     if (IsOneOf<Units...>(*q)) return q;
   }
   if (q == end) return end;
   const std::size_t k = FindFirstOf<Units...>(View(q, static_cast<std::size_t>(end - q)), 0);
   return k == kNone ? end : q + k;
+}
+
+// FindNear by positions: text.find_first_of(units, from). Its own loop over positions: through
+// the pointer form it costs HtmlToBBCodes a tenth more on "<b>" openers.
+template <std::size_t Near, char16_t... Units>
+inline std::size_t FindNear(View text, std::size_t from) {
+  const std::size_t n = text.size();
+  const std::size_t near = from < n && n - from > Near ? from + Near : n;
+  for (std::size_t p = from; p < near; ++p) {
+    if (IsOneOf<Units...>(text[p])) return p;
+  }
+  return near < n ? FindFirstOf<Units...>(text, near) : kNone;
 }
 
 // True when a unit of the text is one of Units. Thirty-two units per step, so that a text

@@ -82,9 +82,9 @@ void CheckFindFirstOf() {
   });
 }
 
-// FindNear, which tests the first sixteen units one by one and reads words after them, equals
-// find_first_of too; the texts reach past its first sixteen units.
-template <char16_t... Units>
+// FindNear, which tests the first Near units one by one and reads words after them, equals
+// find_first_of too, by pointer and by position; the texts reach past its first Near units.
+template <std::size_t Near, char16_t... Units>
 void CheckFindNear() {
   static constexpr char16_t kStops[] = {Units...};
   const View stops(kStops, sizeof...(Units));
@@ -93,7 +93,8 @@ void CheckFindNear() {
     const View in = exact.view();
     for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
       const std::size_t expected = in.find_first_of(stops, from);
-      const char16_t* const found = scan::FindNear<Units...>(in.data() + from, in.data() + in.size());
+      ASSERT_EQ((scan::FindNear<Near, Units...>(in, from)), expected) << what << " from " << from;
+      const char16_t* const found = scan::FindNear<Near, Units...>(in.data() + from, in.data() + in.size());
       ASSERT_EQ(found, expected == View::npos ? in.data() + in.size() : in.data() + expected)
           << what << " from " << from;
     }
@@ -101,8 +102,10 @@ void CheckFindNear() {
 }
 
 TEST(TextScan, FindNear) {
-  CheckFindNear<u'>'>();
-  CheckFindNear<u'<', u'&'>();
+  CheckFindNear<4, u'<'>();
+  CheckFindNear<8, u'<'>();
+  CheckFindNear<16, u'>'>();
+  CheckFindNear<4, u'<', u'&'>();
 }
 
 TEST(TextScan, FindFirstOfOneUnit) { CheckFindFirstOf<u'<'>(); }
