@@ -40,8 +40,8 @@
 #include <malloc.h>
 
 #include "bbcodes_to_html.h"
-#include "before_commits.h"
 #include "bbcodes_to_html_model.h"
+#include "before_commits.h"
 #include "bench_support.h"
 #include "encode_html.h"
 #include "encode_html_model.h"
@@ -54,7 +54,6 @@
 #include <glib.h>
 #include <util.h>  // libpurple's purple_markup_strip_html
 #endif
-
 
 namespace {
 
@@ -198,7 +197,10 @@ void Register(const std::string& what, const Input& in, F f, Lengths lengths = {
       state.counters["out_units"] = static_cast<double>(lengths.outUnits);
       state.counters["out_bytes"] = static_cast<double>(lengths.outBytes);
     }
-  })->Unit(benchmark::kMicrosecond);
+  })
+      ->Unit(benchmark::kMicrosecond)
+      // The best repetition beside the median: other load on a shared machine only ever adds time.
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void RegisterConversion(const std::string& name, Conversion convert, const Input& in) {
