@@ -204,16 +204,23 @@ inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
   return k == kNone ? end : q + k;
 }
 
-// FindNear by positions: text.find_first_of(units, from). Its own loop over positions: through
-// the pointer form it costs HtmlToBBCodes a tenth more on "<b>" openers.
+// FindNear by positions: text.find_first_of(units, from). Its own loop over positions, whose
+// first Near units the compiler unrolls: through the pointer form it costs HtmlToBBCodes a tenth
+// more on "<b>" openers, and the rolled loop a tenth more on entities cut by tags.
 template <std::size_t Near, char16_t... Units>
 inline std::size_t FindNear(View text, std::size_t from) {
   const std::size_t n = text.size();
-  const std::size_t near = from < n && n - from > Near ? from + Near : n;
-  for (std::size_t p = from; p < near; ++p) {
+  if (from < n && n - from > Near) {
+    const char16_t* const s = text.data() + from;
+    for (std::size_t k = 0; k < Near; ++k) {  // a fixed count, which the compiler unrolls
+      if (IsOneOf<Units...>(s[k])) return from + k;
+    }
+    return FindFirstOf<Units...>(text, from + Near);
+  }
+  for (std::size_t p = from; p < n; ++p) {
     if (IsOneOf<Units...>(text[p])) return p;
   }
-  return near < n ? FindFirstOf<Units...>(text, near) : kNone;
+  return kNone;
 }
 
 // True when a unit of the text is one of Units. Thirty-two units per step, so that a text
