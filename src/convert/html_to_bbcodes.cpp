@@ -114,15 +114,16 @@ static_assert(kKinds <= 16, "a kind fits in four bits");
 
 // Room for one more entry in a list that is filled in text order, at position p of a text of n
 // units. A full list gets room for as many entries as the rest of the text holds at the density
-// seen so far, and a sixteenth more: a list of a call is allocated a few times at most whatever the
-// text, and holds little more than it needs (as a doubling list would, twice its entries).
+// seen so far, and a sixteenth more, but half again its entries at least: a list of a call is
+// allocated a few times whatever the text, and holds little more than it needs (a doubling list
+// would hold up to twice its entries).
 template <typename T>
 void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
   if (list.size() < list.capacity()) return;
   const std::size_t have = list.size();
-  const std::size_t spacing = (p + 1) / (have + 1) + 1;  // units per entry so far, at least 1
-  const std::size_t rest = (n - p) / spacing + 1;
-  const std::size_t want = have + rest + (have + rest) / 16 + 16;
+  const double density = static_cast<double>(have + 1) / static_cast<double>(p + 1);  // per unit
+  const std::size_t rest = static_cast<std::size_t>(static_cast<double>(n - p) * density) + 1;
+  const std::size_t want = std::max(have + rest + (have + rest) / 16, have + have / 2) + 16;
   list.reserve(want < list.max_size() ? want : list.max_size());
 }
 
