@@ -41,12 +41,22 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
 }
 
 // Room for a pass's output, so that it is allocated once: the input's units, less `shrink`, and
-// `grow` more. The buffer is given up first and a new one of just that size taken: reserving
-// more than a string holds would round its capacity up to twice the old one.
+// `grow` more. A buffer that holds as much already is kept: its pages have been written once, and
+// a new block would be fresh from the system in the host. Otherwise it is given up first and a
+// new one of just that size taken: reserving more than a string holds would round its capacity up
+// to twice the old one.
 void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t shrink, std::size_t grow) {
-  std::u16string().swap(out);
   const std::size_t kept = inputSize - (shrink < inputSize ? shrink : inputSize);
-  if (kept < out.max_size() && grow < out.max_size() - kept) out.reserve(kept + grow);
+  if (kept >= out.max_size() || grow >= out.max_size() - kept) {
+    std::u16string().swap(out);
+    return;  // appending grows it, or throws when memory runs out
+  }
+  if (out.capacity() >= kept + grow) {
+    out.clear();
+    return;
+  }
+  std::u16string().swap(out);
+  out.reserve(kept + grow);
 }
 
 // ---- The bold, italic and underline forms --------------------------------------------------
