@@ -52,20 +52,26 @@ cmake --build --preset bench -j"$jobs" >/dev/null
 python3 bench/gen_inputs.py "$out/inputs"
 step_done build
 
-native() {  # heap-mode results-file [benchmark flags]
-  local heap="$1" file="$2"
-  shift 2
-  "${pin[@]}" "$out/bench/velsum_bench" --inputs="$out/inputs" --heap="$heap" \
+native() {  # heap-mode inputs results-file [benchmark flags]
+  local heap="$1" inputs="$2" file="$3"
+  shift 3
+  "${pin[@]}" "$out/bench/velsum_bench" --inputs="$inputs" --heap="$heap" \
     --benchmark_min_time="${BENCH_MIN_TIME:-0.1}" \
     --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$file" --benchmark_out_format=json "$@"
 }
 echo "== native benchmark, warm heap" >&2
-native warm "$out/results.json" "$@"
+native warm "$out/inputs" "$out/results.json" "$@"
 step_done "native, warm heap"
 echo "== native benchmark, fresh blocks above 512 KiB" >&2
-native fresh "$out/results-fresh.json" '--benchmark_filter=/1048576$' "$@"
+# Only the 1 MiB inputs are timed; the 1 KiB ones come along because the benchmark compares the
+# conversions with their models on the smallest input of each kind.
+fresh_inputs="$out/inputs-fresh"
+rm -rf "$fresh_inputs"
+mkdir -p "$fresh_inputs"
+ln -s "$out/inputs/kinds.txt" "$out/inputs/"*-1024.txt "$out/inputs/"*-1048576.txt "$fresh_inputs/"
+native fresh "$fresh_inputs" "$out/results-fresh.json" '--benchmark_filter=/1048576$' "$@"
 step_done "native, fresh blocks"
 
 echo "== growth check" >&2
