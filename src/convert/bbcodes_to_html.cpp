@@ -10,10 +10,9 @@
 
 namespace {
 
-using scan::FindAnyMarked;
+using scan::FindFirstOf;
 using scan::FormAt;
 using scan::kNone;
-using scan::WordAt;
 
 // The units of a literal, without its terminator.
 template <std::size_t N>
@@ -62,7 +61,7 @@ constexpr std::size_t kBlock = 32;
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t size = text.size();
   const char16_t* const in = text.data();
-  std::size_t pos = FindAnyMarked<u'['>(text, 0);
+  std::size_t pos = FindFirstOf<u'['>(text, 0);
   if (pos == kNone) return std::u16string(text);
 
   // The result is written through a pointer into a buffer that always has room for the rest of
@@ -183,8 +182,8 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
     }
     // A "]" outside every form matters only while an opener waits for its bracket; otherwise the
     // sweep looks for the next "[" alone.
-    pos = colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindAnyMarked<u'[', u']'>(text, next)
-                                                           : FindAnyMarked<u'['>(text, next);
+    pos = colorsAwaitingBracket + linksAwaitingBracket > 0 ? FindFirstOf<u'[', u']'>(text, next)
+                                                           : FindFirstOf<u'['>(text, next);
   }
   flush(size);
   out.resize(static_cast<std::size_t>(w - &out[0]));

@@ -9,15 +9,14 @@
 
 namespace {
 
-using scan::FindAny;
-using scan::FindAnyNear;
-using scan::FindAnyNearMarked;
+using scan::FindFirstOf;
+using scan::FindNear;
 using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
 using scan::View;
 
-// The openers and closing forms of passes 4 to 8.
+// The openers and closing forms of the link forms and the quoted and unquoted colours.
 constexpr View kUpperLinkOpener = u"<A HREF";
 constexpr View kLowerLinkOpener = u"<a href";
 constexpr View kUpperColourOpener = u"<FONT COLOR=";
@@ -41,31 +40,35 @@ std::size_t ClosingTagEnd(View text, std::size_t pos, View form) {
   return q < text.size() && text[q] == u'>' ? q + 1 : kNone;
 }
 
-// Room for a pass's output, so that it is allocated at most once: an element's rewrite takes at
-// most eight units more than its forms (the closing code appended for an opener without a
-// closing tag; the opener's own code is shorter than the opener).
-void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t openers) {
-  out.clear();
-  const std::size_t room = out.max_size() - 64;
-  if (inputSize < room && openers < (room - inputSize) / 8) out.reserve(inputSize + 8 * openers + 64);
+// Room for a pass's output, so that it is allocated once: the input's units, less `shrink`, and
+// `grow` more. A buffer that holds as much already is kept: its pages have been written once, and
+// a new block would be fresh from the system in the host. Otherwise it is given up first and a
+// new one of just that size taken: reserving more than a string holds would round its capacity up
+// to twice the old one.
+void ClearAndReserve(std::u16string& out, std::size_t inputSize, std::size_t shrink, std::size_t grow) {
+  const std::size_t kept = inputSize - (shrink < inputSize ? shrink : inputSize);
+  if (kept >= out.max_size() || grow >= out.max_size() - kept) {
+    std::u16string().swap(out);
+    return;  // appending grows it, or throws when memory runs out
+  }
+  if (out.capacity() >= kept + grow) {
+    out.clear();
+    return;
+  }
+  std::u16string().swap(out);
+  out.reserve(kept + grow);
 }
 
-// ---- Passes 1 to 3: bold, italic, underline ------------------------------------------------
+// ---- The bold, italic and underline forms --------------------------------------------------
 
-// A form of passes 1 to 3 at a "<": "<x>" or "</x>" with x one of B b I i U u.
+// A bold, italic or underline form at a "<": "<x>" or "</x>" with x one of B b I i U u.
 struct SimpleForm {
   int kind;      // 0 bold, 1 italic, 2 underline
   bool closing;  // "</x>"
   bool upper;    // x in upper case
 };
 
-// A form of passes 1 to 3 in the text, as the sweep found it.
-struct SimplePlace {
-  std::size_t pos;
-  SimpleForm form;
-};
-
-// The letters of the forms of passes 1 to 3: for each unit below 128, its kind times two plus
+// The letters of the bold, italic and underline forms: for each unit below 128, its kind times two plus
 // one for upper case, or -1. A look-up, where a switch over six letters would be a jump that
 // mixed markup mispredicts.
 struct SimpleLetters {
@@ -91,16 +94,17 @@ inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   return true;
 }
 
-// ---- The places of the forms of passes 4 to 8 -----------------------------------------------
+// ---- The places of the link and colour forms ------------------------------------------------
 
-// The forms that passes 4 to 8 look for. A quoted colour opener is also a colour opener, and both
-// are noted: a pass may leave the one without the other.
+// The link and colour forms that the later passes look for. A quoted colour opener is also a
+// colour opener: a pass may keep its first twelve units without its quotation mark, and what is
+// left of it is then noted as a colour opener (see Output).
 enum Kind : unsigned char {
   kUpperLink,            // "<A HREF"
   kLowerLink,            // "<a href"
   kUpperQuoted,          // "<FONT COLOR=\""
   kLowerQuoted,          // "<font color=\""
-  kUpperColour,          // "<FONT COLOR="
+  kUpperColour,          // "<FONT COLOR=", the quoted opener's first twelve units
   kLowerColour,          // "<font color="
   kUpperLinkClose,     // "</A", blanks, ">"
   kLowerLinkClose,     // "</a", blanks, ">"
@@ -109,43 +113,62 @@ enum Kind : unsigned char {
   kKinds
 };
 
-// A form of passes 4 to 8 in the text: [pos, end).
+// A link or colour form in the text: [pos, end). The end and the kind share a word, so that a
+// place takes two words: texts are far shorter than 2^60 units.
 struct Place {
-  std::size_t pos, end;
-  Kind kind;
+  std::size_t pos;
+  std::uint64_t end : 60;
+  std::uint64_t kind : 4;
 };
+static_assert(kKinds <= 16, "a kind fits in four bits");
 
-// The places of the forms of passes 4 to 8, in text order, and how many there are of each kind.
+// Room for one more entry in a list that is filled in text order, at position p of a text of n
+// units. A full list gets room for as many entries as the rest of the text holds at the density
+// seen so far, and a sixteenth more, but half again its entries at least: a list of a call is
+// allocated a few times whatever the text, and holds little more than it needs (a doubling list
+// would hold up to twice its entries).
+template <typename T>
+void MakeRoom(std::vector<T>& list, std::size_t p, std::size_t n) {
+  if (list.size() < list.capacity()) return;
+  const std::size_t have = list.size();
+  const double density = static_cast<double>(have + 1) / static_cast<double>(p + 1);  // per unit
+  const std::size_t rest = static_cast<std::size_t>(static_cast<double>(n - p) * density) + 1;
+  const std::size_t want = std::max(have + rest + (have + rest) / 16, have + have / 2) + 16;
+  list.reserve(want < list.max_size() ? want : list.max_size());
+}
+
+// The places of the link and colour forms, in text order, and how many there are of each kind.
 struct Places {
   std::vector<Place> list;
   std::size_t count[kKinds] = {};
 
-  void Add(std::size_t pos, std::size_t end, Kind kind) {
+  void Add(std::size_t pos, std::size_t end, Kind kind, std::size_t n) {
+    MakeRoom(list, pos, n);
     list.push_back({pos, end, kind});
     ++count[kind];
   }
 };
 
-// Notes the forms of passes 4 to 8 that stand at the "<" at p.
+// Notes the link and colour forms that stand at the "<" at p.
 inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   if (p + 2 >= text.size()) return;
   const auto note = [&](View form, Kind kind) {
-    if (FormAt(text, p, form)) places.Add(p, p + form.size(), kind);
+    if (FormAt(text, p, form)) places.Add(p, p + form.size(), kind, text.size());
   };
   const auto noteClosing = [&](View form, Kind kind) {
     const std::size_t end = ClosingTagEnd(text, p, form);
-    if (end != kNone) places.Add(p, end, kind);
+    if (end != kNone) places.Add(p, end, kind, text.size());
   };
   switch (text[p + 1]) {
     case u'A': note(kUpperLinkOpener, kUpperLink); return;
     case u'a': note(kLowerLinkOpener, kLowerLink); return;
     case u'F':
-      note(kUpperColourOpener, kUpperColour);
-      if (!places.list.empty() && places.list.back().pos == p) note(kUpperQuotedOpener, kUpperQuoted);
+      if (FormAt(text, p, kUpperQuotedOpener)) note(kUpperQuotedOpener, kUpperQuoted);
+      else note(kUpperColourOpener, kUpperColour);
       return;
     case u'f':
-      note(kLowerColourOpener, kLowerColour);
-      if (!places.list.empty() && places.list.back().pos == p) note(kLowerQuotedOpener, kLowerQuoted);
+      if (FormAt(text, p, kLowerQuotedOpener)) note(kLowerQuotedOpener, kLowerQuoted);
+      else note(kLowerColourOpener, kLowerColour);
       return;
     case u'/':
       switch (text[p + 2]) {
@@ -159,57 +182,58 @@ inline void NoteLaterForms(View text, std::size_t p, Places& places) {
   }
 }
 
-// A run of a pass's input copied to its output: in[from, to) went to out[at, at + to - from).
-struct Run {
-  std::size_t from, to, at;
-};
-
-// A pass's output: runs copied from its input, in order, and the codes written between them.
-// Where each run went is noted, so that the places of the forms can be carried over to the
-// output (see CarryPlaces).
+// A pass's output: runs copied from its input, in order, and the codes written between them. When
+// it carries places, the places of the forms in its input are carried over to the output as the
+// runs are copied. A form begins with its only "<"; the codes that a pass writes hold no "<", and
+// where two runs meet in the output with no code between them, the first holds no "<" (the pieces
+// of a link's text between removed tags). So a form in the output lies wholly within one copied
+// run: exactly the places that lie wholly within a run are still forms, where the run went; the
+// others were rewritten or removed. Places and runs are both in text order, so the places are
+// carried in one merge, written over the list itself: a place is read before any place at or
+// after it is written. The pass reads a place only while no copy has reached its end.
 struct Output {
   View in;
   std::u16string& text;
-  std::vector<Run>& runs;
+  Places* carried = nullptr;  // the places to carry, or none
+  std::size_t read = 0;       // the places before it are carried or dropped
+  std::size_t kept = 0;       // the places carried so far
 
   void Copy(std::size_t from, std::size_t to) {
     if (from >= to) return;
-    if (!runs.empty() && runs.back().to == from && runs.back().at + (from - runs.back().from) == text.size()) {
-      runs.back().to = to;
-    } else {
-      if (runs.size() == runs.capacity()) ReserveRuns();
-      runs.push_back({from, to, text.size()});
-    }
+    if (carried != nullptr) Carry(from, to);
     text.append(in.data() + from, to - from);
   }
-  // Room for the runs of this pass and of every later one, reserved once, when the room for
-  // ordinary markup runs out: a run begins where the input begins or after a form or tag, and
-  // at most two begin after each one (the value and the text of an element); each form or tag
-  // begins with a "<", and no pass writes one.
-  void ReserveRuns() { runs.reserve(2 * scan::CountAny<u'<'>(in, 0) + 1); }
   void Write(View code) { text.append(code.data(), code.size()); }
   void Write(char16_t c) { text.push_back(c); }
-};
 
-// Carries the places of a pass's input over to its output. A form begins with its only "<"; the
-// codes that a pass writes hold no "<", and where two runs meet in the output with no code
-// between them, the first holds no "<" (the pieces of a link's text between removed tags). So a
-// form in the output lies wholly within one copied run: exactly the places that lie wholly
-// within a run are still forms, where the run went; the others were rewritten or removed. Places
-// and runs are both in text order, so one merge suffices.
-void CarryPlaces(Places& places, const std::vector<Run>& runs) {
-  std::vector<Place>& list = places.list;
-  std::fill(std::begin(places.count), std::end(places.count), 0);
-  std::size_t kept = 0, r = 0;
-  for (const Place& place : list) {
-    while (r < runs.size() && runs[r].to < place.end) ++r;
-    if (r == runs.size()) break;
-    if (runs[r].from > place.pos) continue;
-    ++places.count[place.kind];
-    list[kept++] = {place.pos - runs[r].from + runs[r].at, place.end - runs[r].from + runs[r].at, place.kind};
+  // Starts carrying the places of the input.
+  void CarryFrom(Places& places) {
+    carried = &places;
+    std::fill(std::begin(places.count), std::end(places.count), 0);
   }
-  list.resize(kept);
-}
+  // Ends the pass: the places after the last run are gone.
+  void Finish() {
+    if (carried != nullptr) carried->list.resize(kept);
+  }
+
+ private:
+  // The places that end within in[from, to), which goes to the output's end. A quoted colour
+  // opener of which the run holds all but the quotation mark is a colour opener there.
+  void Carry(std::size_t from, std::size_t to) {
+    std::vector<Place>& list = carried->list;
+    const std::size_t at = text.size();
+    for (; read < list.size() && PrefixEnd(list[read]) <= to; ++read) {
+      Place place = list[read];
+      if (place.pos < from) continue;  // it began before the run: rewritten or removed
+      if (place.end > to) place = {place.pos, place.end - 1, ColourOf(Kind(place.kind))};
+      ++carried->count[place.kind];
+      list[kept++] = {place.pos - from + at, place.end - from + at, place.kind};
+    }
+  }
+  static bool Quoted(const Place& place) { return place.kind == kUpperQuoted || place.kind == kLowerQuoted; }
+  static std::size_t PrefixEnd(const Place& place) { return Quoted(place) ? place.end - 1 : place.end; }
+  static Kind ColourOf(Kind quoted) { return quoted == kUpperQuoted ? kUpperColour : kLowerColour; }
+};
 
 // The units that may follow the "<" of a form of any pass: "/" and the first letters of the tag
 // names, a b f i u in either case.
@@ -225,17 +249,8 @@ constexpr FormStarts kFormStarts;
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
-// Room in the lists for every form that can still stand in the last `left` units of the text: a
-// form of passes 1 to 3 takes at least three units ("<b>"), one of passes 4 to 8 at least four
-// ("</A>"), and the two noted at one "<" thirteen. Reserved once, when the room for ordinary
-// markup runs out, so that the lists of a call are allocated at most twice whatever the text.
-void ReserveRest(std::size_t left, std::vector<SimplePlace>& forms, std::vector<Place>& places) {
-  if (forms.capacity() - forms.size() < left / 3 + 1) forms.reserve(forms.size() + left / 3 + 1);
-  if (places.capacity() - places.size() < left / 4 + 2) places.reserve(places.size() + left / 4 + 2);
-}
-
-// Passes 1 to 3, from the input into work; notes in places, in text order, the forms of passes 4
-// to 8 that the input holds, which stand at the same places in work.
+// The bold, italic and underline forms, from the input into work; notes in places, in text
+// order, the link and colour forms that the input holds, which stand at the same places in work.
 //
 // In one pass, rewriting the first opener left and closing it with the first closing tag left
 // (upper case before lower case) gives every opener its code, takes the first min(N, upper)
@@ -248,33 +263,31 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   std::vector<Place>& places = found.list;
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
-  std::vector<SimplePlace> forms;  // the forms and where they stand, in text order
-  forms.reserve(n / 16 + 16);       // room for ordinary markup; see ReserveRest
-  places.reserve(n / 16 + 16);
+  std::vector<std::size_t> forms;  // where the forms stand, in text order
+  forms.reserve(n / 64 + 16);       // room for ordinary markup; see MakeRoom
+  places.reserve(n / 64 + 16);
   SimpleForm f{};
   // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
   // when it is one. After a form, the next "<" of chat text lies a dozen units or more on, at no
   // regular distance, so past the first four units it is placed from the marks of the words; a
   // "<" that begins no form repeats in runs of short tags, where the next one often stands five
-  // to eight units on and the search unit by unit is the faster one.
-  for (std::size_t p = FindAnyNear<u'<'>(text, 0); p != kNone && p + 1 < n;) {
+  // to eight units on and the search unit by unit is the faster one (see FindNear).
+  for (std::size_t p = FindNear<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
-      p = next == u'<' ? p + 1 : scan::FindAnyNearEight<u'<'>(text, p + 2);
+      p = next == u'<' ? p + 1 : FindNear<8, u'<'>(text, p + 2);
       continue;
-    }
-    if (forms.size() == forms.capacity() || places.capacity() - places.size() < 2) {
-      ReserveRest(n - p, forms, places);
     }
     if (!SimpleFormAt(text, p, &f)) {
       NoteLaterForms(text, p, found);
     } else {
-      forms.push_back({p, f});
+      MakeRoom(forms, p, n);
+      forms.push_back(p);
       if (!f.closing) ++openers[f.kind];
       else ++(f.upper ? uppers : lowers)[f.kind];
     }
-    p = FindAnyNearMarked<u'<'>(text, p + 1);
+    p = FindNear<4, u'<'>(text, p + 1);
   }
   std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
   for (int k = 0; k < 3; ++k) {
@@ -288,9 +301,9 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   if (openers[0] + openers[1] + openers[2] == 0) return;
 
   static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (const SimplePlace& place : forms) {
-    const std::size_t p = place.pos;
-    const SimpleForm& form = place.form;
+  for (const std::size_t p : forms) {
+    SimpleForm form{};
+    SimpleFormAt(text, p, &form);  // found there by the sweep
     if (openers[form.kind] == 0) continue;
     std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
     if (form.closing && left == 0) continue;  // left over: stays for RemoveHtml
@@ -307,7 +320,7 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   }
 }
 
-// ---- Passes 4 to 7: links and quoted colours ------------------------------------------------
+// ---- The link forms and the quoted colours ---------------------------------------------------
 
 // A pass that pairs each opener with a ">" and then a closing tag or the next opener.
 struct Element {
@@ -358,8 +371,8 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   std::size_t pos = std::min(start, range.size());
   if (pos == range.size()) return pos;  // the text of a link that ends where it begins
   std::size_t removed = 0;
-  for (std::size_t lt = FindAnyNearMarked<u'<'>(range, pos); lt != kNone; lt = FindAnyNearMarked<u'<'>(range, pos)) {
-    const std::size_t gt = FindAnyNear<u'>'>(range, lt + 1);
+  for (std::size_t lt = FindNear<4, u'<'>(range, pos); lt != kNone; lt = FindNear<4, u'<'>(range, pos)) {
+    const std::size_t gt = FindNear<4, u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.Copy(pos, lt);
     removed += gt + 1 - lt;
@@ -369,21 +382,39 @@ std::size_t RemoveTags(Output& out, std::size_t start, std::size_t end) {
   return range.size() - removed;
 }
 
-// One of passes 4 to 7 as one sweep from in to out, led by the places of its forms in in; false,
-// with out untouched, when the text holds no opener. Each element ends at the first closing tag
-// or further opener after its ">", so nothing before the sweep position can still be found by a
-// later element: every search goes on from where the last one stopped. An opener with no ">"
-// after it is cut off: it is rewritten and gets no "]" and no closing code; so is every opener
-// after it, and those cost no search.
-bool ElementPass(View in, const Places& found, std::u16string& out,
-                 std::vector<Run>& runs, const Element& e) {
+// The link forms or the quoted colours of one case, as one sweep from in to out, led by the places
+// of its forms in in; false, with out untouched, when the text holds no opener. Each element ends
+// at the first closing tag or further opener after its ">", so nothing before the sweep position
+// can still be found by a later element: every search goes on from where the last one stopped. An
+// opener with no ">" after it is cut off: it is rewritten and gets no "]" and no closing code; so
+// is every opener after it, and those cost no search.
+bool ElementPass(View in, Places& found, std::u16string& out, const Element& e) {
   if (found.count[e.openerKind] == 0) return false;
   const std::vector<Place>& places = found.list;
   const std::size_t n = in.size();
   bool greaterLeft = true;  // false once a search for ">" found none
-  ClearAndReserve(out, n, found.count[e.openerKind]);
-  runs.clear();
-  Output w{in, out, runs};
+  // An element grows the text by four units at most: its opener's code is two units shorter than
+  // the opener at least ("<a href" and "[url="), the rest of its tag does not grow, and its
+  // closing code, written for its closing tag or in front of the next opener or at the end, is six
+  // units at most longer than the units it stands for ("[/url]"). A link whose opener goes on with
+  // "=" and a quotation mark or apostrophe grows by two at most, as does a colour
+  // ("<font color=\"", "[color=", "[/color]"). An opener after the text's last ">" gets no
+  // closing code and only shrinks the text: by two units at least, a colour by six.
+  const std::size_t lastGt = in.find_last_of(u'>');
+  std::size_t grow = 0, shrink = 0;
+  for (const Place& place : places) {
+    if (place.kind != e.openerKind) continue;
+    if (lastGt == View::npos || place.pos > lastGt) {
+      shrink += e.link ? 2 : 6;
+      continue;
+    }
+    const std::size_t o = place.pos + e.opener.size();
+    const bool quoted = o + 1 < n && in[o] == u'=' && (in[o + 1] == u'"' || in[o + 1] == u'\'');
+    grow += !e.link || quoted ? 2 : 4;
+  }
+  ClearAndReserve(out, n, shrink, grow);
+  Output w{in, out};
+  w.CarryFrom(found);
   std::size_t pos = 0;  // the input before it is written
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (places[i].kind != e.openerKind || places[i].pos < pos) continue;
@@ -394,22 +425,23 @@ bool ElementPass(View in, const Places& found, std::u16string& out,
     bool hasValue;
     const std::size_t v = ValueStart(in, o, e, &quote, &hasValue);
     // The ">" ends an address or a colour of varying length: placed from the word marks.
-    const std::size_t gt = greaterLeft ? FindAnyNearMarked<u'>'>(in, v) : kNone;
+    const std::size_t gt = greaterLeft ? FindNear<4, u'>'>(in, v) : kNone;
     if (gt == kNone) {
       greaterLeft = false;
       pos = v;  // the rest of the tag stays as it is
       continue;
     }
-    w.Copy(v, ValueEnd(in, v, gt, e, quote, hasValue));
-    w.Write(u']');
-
-    // The element ends at the first closing tag or further opener after its ">".
+    // The element ends at the first closing tag or further opener after its ">", found before
+    // the copies reach the places between.
     std::size_t j = i + 1;
     while (j < places.size() && (places[j].pos <= gt ||
                                  (places[j].kind != e.openerKind && places[j].kind != e.closingKind))) {
       ++j;
     }
     const std::size_t end = j < places.size() ? places[j].pos : n;
+    w.Copy(v, ValueEnd(in, v, gt, e, quote, hasValue));
+    w.Write(u']');
+
     if (e.link) RemoveTags(w, gt + 1, end);
     else w.Copy(gt + 1, end);
     w.Write(e.endCode);
@@ -417,12 +449,13 @@ bool ElementPass(View in, const Places& found, std::u16string& out,
     i = j - 1;
   }
   w.Copy(pos, n);
+  w.Finish();
   return true;
 }
 
-// ---- Pass 8: unquoted colours ----------------------------------------------------------------
+// ---- The unquoted colours --------------------------------------------------------------------
 
-// One bit per unit of a text: the units that pass 8 has marked.
+// One bit per unit of a text: the units that the unquoted colours have marked.
 class UnitBits {
  public:
   explicit UnitBits(std::size_t n) : words_(n / 64 + 1, 0) {}
@@ -439,23 +472,14 @@ class UnitBits {
       if (++i == words_.size()) return kNone;
       word = words_[i];
     }
-    return i * 64 + LowestBit(word);
+    return i * 64 + scan::LowestSetBit(word);
   }
 
  private:
-  // The index of the lowest set bit of a nonzero word, by de Bruijn multiplication.
-  static std::size_t LowestBit(std::uint64_t word) {
-    static constexpr unsigned char kIndex[64] = {
-        0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
-        43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
-        44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
-    return kIndex[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
-  }
-
   std::vector<std::uint64_t> words_;
 };
 
-// Pass 8. All upper-case openers are handled before the lower-case ones, each taking the first
+// The unquoted colours. All upper-case openers are handled before the lower-case ones, each taking the first
 // ">" after it that is still a ">" and then the first closing tag after that which is still in
 // the text (upper case first). The rewrites keep the other forms where they stood, so the pass
 // first finds the openers and closing tags of the input in one sweep, then marks, in the input,
@@ -470,8 +494,7 @@ class UnitBits {
 // A mark needs no kind: the unit marked tells it. An opener begins with "<" and a letter, a
 // closing tag with "</", and a ">" marked on its own is a taken bracket; the ">" that ends a taken
 // closing tag is marked too, so that no opener takes it, and is written with its tag.
-bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
-                        std::vector<Run>& runs) {
+bool UnquotedColourPass(View in, const Places& found, std::u16string& out) {
   const std::vector<Place>& places = found.list;
   static constexpr View kOpeners[] = {kUpperColourOpener, kLowerColourOpener};
   static constexpr Kind kOpenerKinds[] = {kUpperColour, kLowerColour};
@@ -492,8 +515,8 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
       if (opener.kind != kOpenerKinds[i]) continue;
       const std::size_t o = opener.pos;
       marked.Set(o);
-      std::size_t g = FindAnyNear<u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
-      while (g != kNone && marked.Test(g)) g = FindAny<u'>'>(in, g + 1);
+      std::size_t g = FindNear<4, u'>'>(in, std::max(o + kOpeners[i].size(), greaterFrom));
+      while (g != kNone && marked.Test(g)) g = FindFirstOf<u'>'>(in, g + 1);
       greaterFrom = g == kNone ? n : g + 1;
       if (g == kNone) continue;  // no ">" left: rewritten, no closing code
 
@@ -516,9 +539,10 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
     }
   }
 
-  ClearAndReserve(out, n, openers);
-  runs.clear();
-  Output w{in, out, runs};
+  // Each opener's code is five units shorter than the opener, its closing code at most one unit
+  // longer than the closing tag it takes ("</font>"), and eight units when it is appended.
+  ClearAndReserve(out, n, 4 * openers, 9 * appended);
+  Output w{in, out};  // the last pass: no place is needed after it
   std::size_t run = 0;  // the input before it is written
   for (std::size_t p = marked.Next(0); p != kNone; p = marked.Next(run)) {
     w.Copy(run, p);
@@ -543,22 +567,20 @@ bool UnquotedColourPass(View in, const Places& found, std::u16string& out,
 
 std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::size_t end,
                               std::u16string& out) {
-  std::vector<Run> runs;
-  Output w{text, out, runs};
+  Output w{text, out};
   return RemoveTags(w, start, end);
 }
 
 // The passes in their order; each after the first writes into the spare buffer, and the two
-// buffers trade places after each pass that changed something. The places of the forms of passes
-// 4 to 8 are found once, by the sweep of passes 1 to 3, and carried over each pass's output.
+// buffers trade places after each pass that changed something. The places of the link and colour
+// forms are found once, by the sweep of the bold, italic and underline forms, and carried over
+// each pass's output.
 std::u16string HtmlToBBCodes(std::u16string_view text) {
   // Every pass needs a "<" to change anything, and none writes one.
-  if (!scan::ContainsAny<u'<'>(text)) return std::u16string(text);
+  if (!scan::Contains<u'<'>(text)) return std::u16string(text);
   std::u16string work, spare;
   Places places;
-  std::vector<Run> runs;
   SimplePasses(text, work, places);
-  runs.reserve(2 * places.list.size() + 1);  // most passes copy about two runs per form
 
   static constexpr Element kElementPasses[] = {
       {kUpperLink, kUpperLinkClose, kUpperLinkOpener, u"[url=", u"[/url]", true},
@@ -567,11 +589,8 @@ std::u16string HtmlToBBCodes(std::u16string_view text) {
       {kLowerQuoted, kLowerColourClose, kLowerQuotedOpener, kColourCode, kColourEnd, false},
   };
   for (const Element& pass : kElementPasses) {
-    if (ElementPass(work, places, spare, runs, pass)) {
-      work.swap(spare);
-      CarryPlaces(places, runs);
-    }
+    if (ElementPass(work, places, spare, pass)) work.swap(spare);
   }
-  if (UnquotedColourPass(work, places, spare, runs)) work.swap(spare);
+  if (UnquotedColourPass(work, places, spare)) work.swap(spare);
   return work;
 }

@@ -1,19 +1,30 @@
 // HtmlToBBCodes: rewrites bold, italic, underline, link and font-colour tags of an incoming
 // message as BBCodes, so that this formatting survives the HTML removal that follows.
 //
-// Units are UTF-16 code units; matching is exact and case-sensitive. The input is only read;
-// the caller owns the returned text. Only "<B>"/"<b>", "<I>"/"<i>", "<U>"/"<u>" and their closing
-// tags, "<A HREF"/"<a href" ... "</A>"/"</a>" and "<FONT COLOR=" / "<font color=" ... "</FONT>" /
-// "</font>" are recognised; every other character, tag and entity passes through unchanged,
-// except that the tags inside a link's text are removed. Blanks are space, tab, CR and LF; a
-// closing tag of a link or colour may hold blanks before its ">". A link's address is the href
-// value (quoted with " or ', or unquoted up to a blank) and never holds "<" or ">"; the rest of
-// its tag is dropped. A quoted colour keeps its value up to the closing quotation mark. An opener
-// without a ">" after it is rewritten and gets no closing code; every other opener gets one,
-// appended at the end of the text when no closing tag is left for it. An empty text gives an
-// empty text; there is no failure result (it throws only when memory runs out).
-// Cost: linear in the length of the text; per call two text buffers, a bit per unit for the
-// unquoted colours, and lists of the places of forms.
+// Units are UTF-16 code units; matching is exact and case-sensitive, anywhere in the text. The
+// input is only read; the caller owns the returned text. The forms, rewritten in this order:
+// 1. The bold, italic and underline forms: "<B>" "<b>" "<I>" "<i>" "<U>" "<u>" become "[b]" ...,
+//    the upper-case openers before the lower-case ones. Each opener takes the first closing tag
+//    left, upper case ("</B>") before lower case ("</b>"), wherever it stands, and it becomes
+//    "[/b]"; an opener for which none is left gets a "[/b]" appended at the end of the text.
+//    Closing tags left over stay.
+// 2. The link forms, "<A HREF" ... "</A>" and then "<a href" ... "</a>": the opener becomes
+//    "[url=" and its address (the href value, quoted with " or ', or unquoted up to a blank,
+//    never holding "<") and "]"; the rest of the tag is dropped. The link's text runs to its
+//    closing tag of the same case, which becomes "[/url]", or to the next opener of the same case
+//    or the end of the text, where "[/url]" is written; the tags inside it are removed.
+// 3. The quoted colours, "<FONT COLOR=\"" ... "</FONT>" and then "<font color=\"" ... "</font>":
+//    the opener becomes "[color=", its value up to the closing quotation mark and "]"; the colour
+//    ends like a link (closing tag of the same case, next opener, or the end) with "[/color]".
+// 4. The unquoted colours, "<FONT COLOR=" and then "<font color=": the opener becomes "[color=",
+//    its next ">" "]", with everything between kept; it takes the first closing tag left after
+//    that bracket, "</FONT>" before "</font>", or else gets "[/color]" appended at the end.
+// A closing tag of a link or colour may hold blanks (space, tab, CR, LF) before its ">". An
+// opener without a ">" after it is rewritten and gets no closing code. Every other character,
+// tag and entity passes through unchanged; a text without "<" comes back equal, an empty text
+// gives an empty text. There is no failure result (it throws only when memory runs out).
+// Cost: linear in the length of the text; per call two text buffers, lists of the places of the
+// forms, and a bit per unit for the unquoted colours, allocated a few times.
 #pragma once
 
 #include <cstddef>

@@ -1,52 +1,194 @@
 #include "remove_html.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "text_scan.h"
 
 namespace {
 
-using scan::FirstMarked;
+using scan::FormAt;
 using scan::View;
 
-// The length of the paragraph, line-break or rule tag at pos ("<P>" "<p>" "</P>" "</p>" "<BR>"
-// "<br>" "<HR>" "<hr>", exact case), or 0 when none starts there. The unit after the "<" decides
-// which forms can match, so a "<" that starts none of them costs one comparison.
-std::size_t LineTagAt(View text, std::size_t pos) {
-  const std::size_t n = text.size();
-  if (pos + 3 > n || text[pos] != u'<') return 0;
-  const char16_t a = text[pos + 1];
-  const char16_t b = text[pos + 2];
-  if (a == u'P' || a == u'p') return b == u'>' ? 3 : 0;
-  if (pos + 4 > n || text[pos + 3] != u'>') return 0;
+// CR LF CR LF, of which a line break or rule takes the first two units.
+constexpr char16_t kBreaks[] = u"\r\n\r\n";
+
+// The number of line-end units (4 or 2) that the line tag from the "<" at lt to the ">" distance
+// units on stands for, or 0 when they are none of "<P>" "<p>" "</P>" "</p>" "<BR>" "<br>" "<HR>"
+// "<hr>" (exact case).
+inline std::size_t LineTagBreaks(const char16_t* lt, std::ptrdiff_t distance) {
+  const char16_t a = lt[1];
+  if (distance == 2) return a == u'P' || a == u'p' ? 4 : 0;
+  if (distance != 3) return 0;
+  const char16_t b = lt[2];
   if (a == u'/') return b == u'P' || b == u'p' ? 4 : 0;
-  if (a == u'B' || a == u'H') return b == u'R' ? 4 : 0;
-  if (a == u'b' || a == u'h') return b == u'r' ? 4 : 0;
+  if ((a == u'B' || a == u'H') && b == u'R') return 2;
+  if ((a == u'b' || a == u'h') && b == u'r') return 2;
   return 0;
 }
 
-// True when the ">" at pos is the last character of a line tag.
-bool EndsLineTag(View text, std::size_t pos) {
-  const char16_t last = text[pos - 1];  // pos > 0: called for a ">" after a "<"
-  if (last != u'P' && last != u'p' && last != u'R' && last != u'r') return false;
-  return (pos >= 2 && LineTagAt(text, pos - 2) == 3) || (pos >= 3 && LineTagAt(text, pos - 3) == 4);
+// The length of the line tag at the "<" at p, whose text ends at end, or 0 when none starts there.
+std::size_t LineTagAt(const char16_t* p, const char16_t* end) {
+  if (end - p >= 3 && p[2] == u'>' && LineTagBreaks(p, 2) != 0) return 3;
+  if (end - p >= 4 && p[3] == u'>' && LineTagBreaks(p, 3) != 0) return 4;
+  return 0;
+}
+
+// True when the ">" at gt, which follows a "<" at least three units before it, is the last unit
+// of a line tag that starts after that "<".
+bool EndsLineTag(const char16_t* gt) {
+  return (gt[-2] == u'<' && LineTagBreaks(gt - 2, 2) != 0) ||
+         (gt[-3] == u'<' && LineTagBreaks(gt - 3, 3) != 0);
 }
 
 // How far the units [p, lim) agree with "amp;", the form that, after a decoded "&amp;", ends the
 // decoding of "&amp;": 4 when they read it, otherwise the number of units that agree.
-inline std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
+std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
   static constexpr char16_t kTail[] = u"amp;";
   std::size_t j = 0;
   while (j < 4 && p + j < lim && p[j] == kTail[j]) ++j;
   return j;
 }
 
+// The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
+// The unit after the "&" tells which one it can be. Inlined at both calls: as a call it costs a
+// tenth more time on texts dense in entities that tags cut.
+[[gnu::always_inline]] inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp,
+                                                   char16_t* decoded) {
+  if (lim - p < 4) return 0;
+  const View units(p, static_cast<std::size_t>(lim - p));
+  switch (p[1]) {
+    case u'l': return FormAt(units, 0, u"&lt;") ? (*decoded = u'<', 4) : 0;
+    case u'g': return FormAt(units, 0, u"&gt;") ? (*decoded = u'>', 4) : 0;
+    case u'q': return FormAt(units, 0, u"&quot;") ? (*decoded = u'"', 6) : 0;
+    case u'a':
+      if (decodeAmp && FormAt(units, 0, u"&amp;")) return *decoded = u'&', 5;
+      return FormAt(units, 0, u"&apos;") ? (*decoded = u'\'', 6) : 0;
+    default: return 0;
+  }
+}
+
+// Where a "<" within the next five units cuts the units from the "&" at p while they are still
+// a proper beginning of an entity, or 0: a tag that goes there may join the entity's two halves.
+// A text that ends less than four units after the "&" holds no entity there, cut or not.
+std::size_t CutAt(const char16_t* p, const char16_t* end, bool decodeAmp) {
+  const std::ptrdiff_t rest = end - p;
+  if (rest < 4) return 0;
+  const char16_t a = p[1];
+  const char16_t b = p[2];
+  const char16_t c = p[3];
+  if (a == u'<') return 1;
+  if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return 0;
+  if (b == u'<') return 2;
+  if (a == u'l' || a == u'g') return b == u't' && c == u'<' ? 3 : 0;  // "&lt;" "&gt;"
+  const bool amp = a == u'a' && b == u'm' && decodeAmp;
+  const bool apos = a == u'a' && b == u'p';
+  const bool quot = a == u'q' && b == u'u';
+  if (!amp && !apos && !quot) return 0;
+  if (c == u'<') return 3;
+  if (amp) return c == u'p' && rest > 4 && p[4] == u'<' ? 4 : 0;
+  if (c != u'o' || rest <= 4) return 0;  // "&apo" "&quo"
+  const char16_t d = p[4];
+  if (d == u'<') return 4;
+  return d == (apos ? u's' : u't') && rest > 5 && p[5] == u'<' ? 5 : 0;
+}
+
+// The decoding of entities, and an entity waiting in the result. An entity whose units all
+// stand in the input before the next "<" stands so in the result too, and is decoded where the
+// sweep meets its "&". Only when a "<" cuts a beginning of one (as in "&l<b>t;") do the units
+// after the tag decide: that "&" waits in the result and is decided there when the next "&" of
+// the result comes or the result ends, as no unit after those can belong to its entity (none of
+// them is an "&", and a decoded character comes only from an "&"). Each unit written while it
+// waits moves at most once, by the decoding. After a decoded "&amp;" whose next units read a
+// beginning of "amp;" up to a "<", it is that decoded "&" that waits: whether "amp;" follows it
+// in the result decides whether "&amp;" is decoded further on.
+class Entities {
+ public:
+  // The "&" at p, with nothing waiting: writes the entity's character, or the "&" itself, at w.
+  // Returns where the input and the result go on.
+  std::pair<const char16_t*, char16_t*> Decode(const char16_t* p, const char16_t* end, char16_t* w) {
+    char16_t decoded = 0;
+    const std::size_t length = EntityAt(p, end, decodeAmp_, &decoded);
+    if (length == 0) {
+      if (const std::size_t cut = CutAt(p, end, decodeAmp_)) {
+        // The units up to the "<" are copied here, so that the sweep goes on at the tag (with
+        // the three units that the copy may write past them, eight at most).
+        Wait(Waiting::kEntity, w);
+        scan::CopyUpTo<u'<'>(p, end, w);
+        return {p + cut, w + cut};
+      }
+      *w = u'&';
+      return {p + 1, w + 1};
+    }
+    *w++ = decoded;
+    p += length;
+    if (decoded == u'&') {
+      const std::size_t j = AmpTailAt(p, end);
+      if (j == 4) {
+        decodeAmp_ = false;
+      } else if (p + j < end && p[j] == u'<') {
+        Wait(Waiting::kAmpTail, w);
+      }
+    }
+    return {p, w};
+  }
+
+  // Decides what waits, if anything, from the result up to w, when the next unit of the result
+  // is an "&" or there is none. Returns the new end of the result.
+  char16_t* Decide(char16_t* w) { return waiting_ == Waiting::kNothing ? w : DecideWaiting(w); }
+
+ private:
+  char16_t* DecideWaiting(char16_t* w) {
+    const Waiting waiting = waiting_;
+    waiting_ = Waiting::kNothing;
+    char16_t* const at = at_;
+    if (waiting == Waiting::kAmpTail) {
+      if (AmpTailAt(at, w) == 4) decodeAmp_ = false;
+    } else if (waiting == Waiting::kEntity) {
+      char16_t decoded = 0;
+      if (const std::size_t length = EntityAt(at, w, decodeAmp_, &decoded)) {
+        *at = decoded;
+        // The units after the entity move up: the destination lies before the source. They are
+        // mostly a few, for which a library call costs more than the copy.
+        const char16_t* const from = at + length;
+        const std::size_t count = static_cast<std::size_t>(w - from);
+        if (count <= 16) {
+          for (std::size_t i = 0; i < count; ++i) at[1 + i] = from[i];
+        } else {
+          std::memmove(at + 1, from, count * sizeof(char16_t));
+        }
+        w -= length - 1;
+        if (decoded == u'&' && AmpTailAt(at + 1, w) == 4) decodeAmp_ = false;
+      }
+    }
+    return w;
+  }
+
+  enum class Waiting {
+    kNothing,  // no entity waits
+    kEntity,   // the "&" at at_ begins an entity that a tag cut
+    kAmpTail,  // at_ follows a decoded "&amp;": does "amp;" come next?
+  };
+  void Wait(Waiting waiting, char16_t* at) {
+    waiting_ = waiting;
+    at_ = at;
+  }
+
+  Waiting waiting_ = Waiting::kNothing;
+  char16_t* at_ = nullptr;  // where the waiting entity stands in the result; kNothing: unused
+  bool decodeAmp_ = true;   // false once the "&amp;" sub-pass has ended
+};
+
+}  // namespace
+
 // RemoveHtml as one sweep over the input: line tags replaced, tags removed and entities decoded,
-// each unit of the result written once.
+// each unit of the result written once. The sweep is copying (the text between tags), inside a
+// tag (from a "<" to its ">", which goes with everything between, or becomes line ends), or
+// keeping (after a "<" that no ">" follows: tag removal has ended, everything stays); in each,
+// an entity that a tag cut may be waiting in the result.
 //
 // Line tags and tag removal: the line-tag pass alone is one left-to-right sweep: every form
 // begins with its only U+003C LESS-THAN SIGN and ends with its only U+003E GREATER-THAN SIGN, so
@@ -66,308 +208,118 @@ inline std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
 // deep because the cursor moves past what it wrote. The "&amp;" sub-pass alone can end early: when
 // the "&" just decoded reads "&amp;" again with the following "amp;", the next search from the
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
-// An entity whose units all stand in the input before the next "<" stands so in the result too,
-// and is decoded where the sweep meets its "&". Only when a "<" cuts a beginning of one (as in
-// "&l<b>t;") do the units after the tag decide: that "&" waits in the result ("pending") and is
-// decided there when the next "&" of the result comes or the result ends, as no unit after those
-// can belong to its entity. Each unit written while it waits moves at most once, by the decoding.
-class Sweep {
- public:
-  explicit Sweep(View text) : text_(text), s_(text.data()), end_(s_ + text.size()) {}
+namespace {
 
-  // The result.
-  std::u16string Run() {
-    // Only "<P>" and "<p>" grow the text, by one unit per three; kRoom units more let every step
-    // store a whole word. The buffer is not filled first: each unit of the result is written
-    // before it is read, and the string gets only the result, so the units never written cost
-    // nothing (a text of tags gives almost none).
-    const std::size_t n = text_.size();
-    const std::unique_ptr<char16_t[]> buffer(new char16_t[n + n / 3 + kRoom]);
-    w_ = buffer.get();
-    const char16_t* p = Removing(s_);
-    if (p != end_) Keeping(p);
-    if (pending_ != nullptr) Resolve();
-    return std::u16string(buffer.get(), static_cast<std::size_t>(w_ - buffer.get()));
-  }
-
- private:
-  static constexpr std::size_t kRoom = 4;
-
-  // Tag removal from p on; returns the end, or the "<" that has no ">" after it.
-  const char16_t* Removing(const char16_t* p) {
-    const char16_t* const end = end_;
-    char16_t* w = w_;  // a local, so that the stores through it need not reload it
-    if (p == end) return p;
-    for (;;) {
-      // The run up to the next "<" or "&", copied four units per step as it is scanned.
-      if (*p != u'<' && *p != u'&') {
-        for (;;) {
-          if (end - p < 4) {
-            while (p < end && *p != u'<' && *p != u'&') *w++ = *p++;
-            break;
-          }
-          std::uint64_t word;
-          std::memcpy(&word, p, sizeof word);
-          std::memcpy(w, &word, sizeof word);  // the buffer has room for four more units
-          const std::uint64_t marks = scan::FirstMarks<u'<', u'&'>(word);
-          if (marks != 0) {
-            const std::size_t k = FirstMarked(marks);
-            p += k;
-            w += k;
-            break;
-          }
-          p += 4;
-          w += 4;
-        }
-        if (p == end) break;
-      }
-      if (*p == u'&') {
-        w_ = w;
-        if (pending_ != nullptr) Resolve();
-        p = Decode(p);
-        w = w_;
-      } else {
-        // The first ">" after the "<" is the last unit of a line tag two or three units on, or
-        // else the end of the tag unless it ends a line tag that starts inside it.
-        const char16_t* gt = FindGt(p + 1);
-        if (gt == end) break;
-        const std::ptrdiff_t distance = gt - p;
-        if (distance == 2 || distance == 3) {
-          if (const std::size_t length = LineTagBefore(p, gt, w)) {
-            p += length;
-            if (p == end) break;
-            continue;
-          }
-        }
-        // A line tag that starts after the "<" ends three units on at the earliest.
-        if (distance >= 3) {
-          while (EndsLineTag(text_, static_cast<std::size_t>(gt - s_))) {
-            gt = FindGt(gt + 1);
-            if (gt == end) break;
-          }
-          if (gt == end) break;
-        }
-        p = gt + 1;
-      }
-      if (p == end) break;
-    }
-    w_ = w;
-    return p;
-  }
-
-  // From the "<" at p that has no ">" after it to the end: it and every other "<" stay, line
-  // tags are replaced and entities decoded. Only a "<" with a ">" two or three units on can start
-  // a line tag, so a run of other "<" passes four units per step.
-  void Keeping(const char16_t* p) {
-    const char16_t* const end = end_;
-    char16_t* w = w_;
-    while (p < end) {
-      if (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t marks =
-            scan::UnitsEqual(word, u'&') |
-            (scan::UnitsEqual(word, u'<') &
-             (scan::UnitsEqual(scan::WordAt(p, 2), u'>') | scan::UnitsEqual(scan::WordAt(p, 3), u'>')));
-        std::memcpy(w, &word, sizeof word);
-        if (marks == 0) {
-          p += 4;
-          w += 4;
-          continue;
-        }
-        const std::size_t k = FirstMarked(marks);
-        p += k;
-        w += k;
-      } else if (*p != u'<' && *p != u'&') {
-        *w++ = *p++;
-        continue;
-      }
-      if (*p == u'&') {
-        w_ = w;
-        if (pending_ != nullptr) Resolve();
-        p = Decode(p);
-        w = w_;
-      } else if (const std::size_t length = LineTag(p, w)) {
-        p += length;
-      } else {
-        *w++ = *p++;
-      }
-    }
-    w_ = w;
-  }
-
-  // The first ">" at or after q, or the end. Tags are short: the first sixteen units are tested
-  // one by one, which the CPU predicts where tags repeat (a position computed from a word would
-  // make each tag wait for the one before); then four units per step.
-  const char16_t* FindGt(const char16_t* q) const {
-    const char16_t* const end = end_;
-    const char16_t* const near = end - q > 16 ? q + 16 : end;
-    for (; q < near; ++q) {
-      if (*q == u'>') return q;
-    }
-    while (end - q >= 4) {
-      std::uint64_t word;
-      std::memcpy(&word, q, sizeof word);
-      const std::uint64_t marks = scan::FirstMarks<u'>'>(word);
-      if (marks != 0) return q + FirstMarked(marks);
-      q += 4;
-    }
-    while (q < end && *q != u'>') ++q;
-    return q;
-  }
-
-  // The line tag from the "<" at p to the ">" at gt, two or three units on, replaced at w: its
-  // length, or 0 when [p, gt] is no line tag (nothing written).
-  static std::size_t LineTagBefore(const char16_t* p, const char16_t* gt, char16_t*& w) {
-    std::size_t breaks = 0;
-    if (gt - p == 2) {
-      if (p[1] == u'P' || p[1] == u'p') breaks = 4;
-    } else if (gt - p == 3) {
-      const char16_t a = p[1];
-      const char16_t b = p[2];
-      if (a == u'/') {
-        if (b == u'P' || b == u'p') breaks = 4;
-      } else if (((a == u'B' || a == u'H') && b == u'R') || ((a == u'b' || a == u'h') && b == u'r')) {
-        breaks = 2;
-      }
-    }
-    if (breaks == 0) return 0;
-    static constexpr char16_t kBreaks[] = u"\r\n\r\n";
-    std::memcpy(w, kBreaks, 4 * sizeof(char16_t));  // the buffer has room for four more units
-    w += breaks;
-    return static_cast<std::size_t>(gt - p) + 1;
-  }
-
-  // The line tag at the "<" at p replaced at w: its length, or 0 when none starts there (nothing
-  // written).
-  std::size_t LineTag(const char16_t* p, char16_t*& w) {
-    if (end_ - p < 3) return 0;
-    switch (p[1]) {
-      case u'P': case u'p': case u'/': case u'B': case u'b': case u'H': case u'h':
-        break;
-      default:
-        return 0;
-    }
-    const std::size_t length = LineTagAt(text_, static_cast<std::size_t>(p - s_));
-    if (length == 0) return 0;
-    static constexpr char16_t kBreaks[] = u"\r\n\r\n";
-    std::memcpy(w, kBreaks, 4 * sizeof(char16_t));  // the buffer has room for four more units
-    w += length == 3 || p[1] == u'/' ? 4 : 2;
-    return length;
-  }
-
-  // The "&" at p, with nothing pending: writes the entity's character or the "&" itself and
-  // returns where the input goes on.
-  const char16_t* Decode(const char16_t* p) {
-    char16_t decoded = 0;
-    const std::size_t length = EntityAt(p, end_ - p, decoded);
-    if (length == 0) {
-      // A shorter rest of the text leaves fewer units after the "&" in the result: no entity.
-      if (end_ - p >= 4) {
-        if (const std::size_t cut = CutAt(p)) {
-          // The units up to the "<" are copied here, so that the sweep goes on at the tag.
-          pending_ = w_, pendingTail_ = false;
-          for (std::size_t i = 0; i < cut; ++i) *w_++ = p[i];
-          return p + cut;
-        }
-      }
-      *w_++ = u'&';
-      return p + 1;
-    }
-    *w_++ = decoded;
-    p += length;
-    if (decoded == u'&') {
-      const std::size_t j = AmpTailAt(p, end_);
-      if (j == 4) {
-        decodeAmp_ = false;
-      } else if (p + j < end_ && p[j] == u'<') {
-        pending_ = w_, pendingTail_ = true;
-      }
-    }
-    return p;
-  }
-
-  // The entity that the units [p, p + avail) begin with: its length and character, or 0. The
-  // first four units are compared as one word.
-  std::size_t EntityAt(const char16_t* p, std::ptrdiff_t avail, char16_t& decoded) const {
-    if (avail < 4) return 0;
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (word == Word(u"&lt;")) return decoded = u'<', 4;
-    if (word == Word(u"&gt;")) return decoded = u'>', 4;
-    if (avail < 5) return 0;
-    if (word == Word(u"&amp")) return p[4] == u';' && decodeAmp_ ? (decoded = u'&', 5) : 0;
-    if (avail < 6 || p[5] != u';') return 0;
-    if (word == Word(u"&quo")) return p[4] == u't' ? (decoded = u'"', 6) : 0;
-    if (word == Word(u"&apo")) return p[4] == u's' ? (decoded = u'\'', 6) : 0;
-    return 0;
-  }
-
-  // Where a "<" within the next five units cuts the units from the "&" at p while they are still
-  // a proper beginning of an entity (the rest of the text holds at least four units), or 0: a tag
-  // that goes there may join the entity's two halves.
-  std::size_t CutAt(const char16_t* p) const {
-    const char16_t a = p[1];
-    const char16_t b = p[2];
-    const char16_t c = p[3];
-    if (a == u'<') return 1;
-    if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return 0;
-    if (b == u'<') return 2;
-    if (a == u'l' || a == u'g') return b == u't' && c == u'<' ? 3 : 0;  // "&lt;" "&gt;"
-    const bool amp = a == u'a' && b == u'm' && decodeAmp_;
-    const bool apos = a == u'a' && b == u'p';
-    const bool quot = a == u'q' && b == u'u';
-    if (!amp && !apos && !quot) return 0;
-    if (c == u'<') return 3;
-    const std::ptrdiff_t rest = end_ - p;
-    if (amp) return c == u'p' && rest > 4 && p[4] == u'<' ? 4 : 0;
-    if (c != u'o' || rest <= 4) return 0;  // "&apo" "&quo"
-    const char16_t d = p[4];
-    if (d == u'<') return 4;
-    return d == (apos ? u's' : u't') && rest > 5 && p[5] == u'<' ? 5 : 0;
-  }
-
-  // Decides what waits at pending_ from the result written so far, when the next unit of the
-  // result is an "&" or there is none, so that no later unit can complete it.
-  void Resolve() {
-    char16_t* const at = pending_;
-    pending_ = nullptr;
-    if (pendingTail_) {
-      if (AmpTailAt(at, w_) == 4) decodeAmp_ = false;
-      return;
-    }
-    char16_t decoded = 0;
-    const std::size_t length = EntityAt(at, w_ - at, decoded);
-    if (length == 0) return;
-    *at = decoded;
-    // The units after the entity move up, forward: the destination lies before the source.
-    char16_t* const from = at + length;
-    const std::size_t count = static_cast<std::size_t>(w_ - from);
-    if (count <= 16) {
-      for (std::size_t i = 0; i < count; ++i) at[1 + i] = from[i];
-    } else {
-      std::memmove(at + 1, from, count * sizeof(char16_t));
-    }
-    w_ -= length - 1;
-    if (decoded == u'&' && AmpTailAt(at + 1, w_) == 4) decodeAmp_ = false;
-  }
-
-  // The four units of a form as one word, the way memcpy loads them from the text.
-  static std::uint64_t Word(const char16_t* form) {
-    std::uint64_t word;
-    std::memcpy(&word, form, sizeof word);
-    return word;
-  }
-
-  const View text_;
-  const char16_t* const s_;
-  const char16_t* const end_;
-  char16_t* w_ = nullptr;         // the end of the result so far
-  char16_t* pending_ = nullptr;   // an "&" in the result that the units after it decide
-  bool pendingTail_ = false;      // pending_ follows a decoded "&amp;": does "amp;" come next?
-  bool decodeAmp_ = true;
+// Where the sweep stands: the next unit of the input, and the end of the result so far.
+struct Position {
+  const char16_t* p;
+  char16_t* w;
 };
+
+// The result and its room: w may write up to `room`, which Grow moves on.
+struct Room {
+  scan::Result& result;
+  char16_t* end;
+
+  // Room for a step that writes at most eight units at w.
+  char16_t* Grow(char16_t* w) {
+    w = result.Ensure(w, 8);
+    end = result.end();
+    return w;
+  }
+};
+
+// Copying and inside a tag: tags removed, from `at` on. Returns where the sweep stopped: at the
+// end of the input, or at a "<" that no ">" follows.
+Position Removing(Position at, const char16_t* const end, Room& room, Entities& entities) {
+  const char16_t* p = at.p;
+  char16_t* w = at.w;
+  while (p != end) {
+    if (*p != u'<' && *p != u'&') {
+      // Copying: the text between tags goes to the result as it stands, up to the next "<" or
+      // "&". CopyUpTo writes three units past what it copies; it copies no more than the room
+      // holds.
+      if (room.end - w < 8) w = room.Grow(w);
+      const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
+      const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
+      const std::size_t copied = scan::CopyUpTo<u'<', u'&'>(p, lim, w);
+      p += copied;
+      w += copied;
+      if (p == lim) continue;  // the end, or the room is full
+    }
+    if (*p == u'&') {
+      if (room.end - w < 8) w = room.Grow(w);
+      w = entities.Decide(w);
+      std::tie(p, w) = entities.Decode(p, end, w);
+      continue;
+    }
+    // Inside a tag: the first ">" after the "<" is the last unit of a line tag two or three units
+    // on, or else the end of the tag unless it ends a line tag that starts inside it (such a ">"
+    // went with its line tag before the tags were removed). Tags that follow one another are
+    // removed in this inner loop.
+    for (;;) {
+      const char16_t* gt = scan::FindNear<16, u'>'>(p + 1, end);
+      if (gt == end) return {p, w};
+      const std::ptrdiff_t distance = gt - p;
+      if (distance == 2 || distance == 3) {
+        if (const std::size_t breaks = LineTagBreaks(p, distance)) {
+          if (room.end - w < 8) w = room.Grow(w);
+          std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
+          w += breaks;
+          p = gt + 1;
+          break;
+        }
+      }
+      // A line tag that starts after the "<" ends three units on at the earliest.
+      if (distance >= 3) {
+        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<16, u'>'>(gt + 1, end);
+        if (gt == end) return {p, w};
+      }
+      p = gt + 1;
+      if (p == end || *p != u'<') break;
+    }
+  }
+  return {p, w};
+}
+
+// Keeping: from a "<" that no ">" follows to the end, tag removal has ended and every "<" stays;
+// only a "<" with a ">" two or three units on can start a line tag.
+Position Keeping(Position at, const char16_t* const end, Room& room, Entities& entities) {
+  const char16_t* p = at.p;
+  char16_t* w = at.w;
+  while (p != end) {
+    if (room.end - w < 8) w = room.Grow(w);
+    const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
+    const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
+    const std::size_t copied = scan::CopyUpToAmpOrShortTag(p, lim, end, w);
+    p += copied;
+    w += copied;
+    if (p == lim) continue;
+    if (*p == u'&') {
+      w = entities.Decide(w);
+      std::tie(p, w) = entities.Decode(p, end, w);
+    } else if (const std::size_t length = LineTagAt(p, end)) {
+      std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
+      w += LineTagBreaks(p, static_cast<std::ptrdiff_t>(length - 1));
+      p += length;
+    } else {
+      *w++ = *p++;
+    }
+  }
+  return {p, w};
+}
 
 }  // namespace
 
-std::u16string RemoveHtml(std::u16string_view text) { return Sweep(text).Run(); }
+std::u16string RemoveHtml(std::u16string_view text) {
+  const char16_t* const end = text.data() + text.size();
+  // Only "<P>" and "<p>" grow the text, by one unit per three; eight units more let every step
+  // store a whole word.
+  const std::size_t n = text.size();
+  scan::Result result(n + n / 3 + 8, text);
+  Room room{result, result.begin()};
+  Entities entities;
+  Position at = Removing({text.data(), result.begin()}, end, room, entities);
+  if (at.p != end) at = Keeping(at, end, room, entities);
+  return result.Finish(entities.Decide(at.w));
+}

@@ -1,16 +1,20 @@
-// The reading primitives that the four conversions share: a form at a position, a blank, and
-// "the next position of any of these few units" (FindAny), which passes over eight UTF-16 units
-// per step where none of them is one it looks for.
+// The reading and writing primitives that the four conversions share: a form at a position, a
+// blank, the next position of any of a few units, and the copying of a run up to such a unit.
 //
 // Every conversion stops only at a handful of units ("<", ">", "&", "[", "]") and copies the runs
 // between them as blocks, so much of its time goes into finding the next stop. The scans load
 // 64-bit words with memcpy (no alignment assumed; portable C++ that compiles to plain 32-bit
 // loads and arithmetic on i686, nothing beyond its instruction set) and test four units at once.
+// This header is the only place that loads, stores or takes apart such words; the conversions
+// see positions and counts.
+//
+// No function here reads a unit at or past the end that it is given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace scan {
@@ -21,7 +25,13 @@ constexpr std::size_t kNone = View::npos;
 // The blanks that may stand inside a tag: space, tab, CR and LF.
 inline bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-// The word-at-a-time tests: four units loaded into one 64-bit word with memcpy.
+// True when c is one of Units.
+template <char16_t... Units>
+inline bool IsOneOf(char16_t c) {
+  return ((c == Units) || ...);
+}
+
+// ---- Words of four units ----------------------------------------------------------------------
 
 constexpr std::uint64_t kOnes = 0x0001000100010001u;
 constexpr std::uint64_t kHighs = 0x8000800080008000u;
@@ -34,6 +44,16 @@ inline bool LittleEndian() {
   std::memcpy(&first, &one, 1);
   return first == 1;
 }
+
+// The four units at s, which must have four units from there on.
+inline std::uint64_t LoadWord(const char16_t* s) {
+  std::uint64_t word;
+  std::memcpy(&word, s, sizeof word);
+  return word;
+}
+
+// Stores the four units of word at w, which must have room for four units.
+inline void StoreWord(char16_t* w, std::uint64_t word) { std::memcpy(w, &word, sizeof word); }
 
 // Nonzero when one of the four units of the word equals c: the xor leaves a zero unit exactly
 // there, and (x - 0x0001...) & ~x & 0x8000... is nonzero exactly when x has a zero unit (a borrow
@@ -92,12 +112,21 @@ inline std::uint64_t FirstMarks(std::uint64_t word) {
   return UnitsEqualAny<Units...>(word);
 }
 
-// Four units from text at p, which must have four units from there on.
-inline std::uint64_t WordAt(const char16_t* text, std::size_t p) {
-  std::uint64_t word;
-  std::memcpy(&word, text + p, sizeof word);
-  return word;
+// The index (0 to 63) of the lowest set bit of a nonzero word, by de Bruijn multiplication.
+inline std::size_t LowestSetBit(std::uint64_t word) {
+  static constexpr unsigned char kIndex[64] = {
+      0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,  62, 55, 59, 36, 53, 51,
+      43, 22, 45, 39, 33, 30, 24, 18, 12, 5,  63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21,
+      44, 32, 23, 11, 46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kIndex[((word & (0 - word)) * 0x03F79D71B4CB0A89u) >> 58];
 }
+
+// The word that stores the unit c first in memory, followed by three zero units.
+inline std::uint64_t UnitFirst(char16_t c) {
+  return LittleEndian() ? std::uint64_t{c} : std::uint64_t{c} << 48;
+}
+
+// ---- Forms ------------------------------------------------------------------------------------
 
 // True when the form lies entirely within the text at pos; never looks past the end. Four units
 // per comparison: the forms are up to 13 units long.
@@ -107,7 +136,7 @@ inline bool FormAt(View text, std::size_t pos, View form) {
   const char16_t* f = form.data();
   std::size_t i = 0;
   for (; i + 4 <= form.size(); i += 4) {
-    if (WordAt(s, i) != WordAt(f, i)) return false;
+    if (LoadWord(s + i) != LoadWord(f + i)) return false;
   }
   for (; i < form.size(); ++i) {
     if (s[i] != f[i]) return false;
@@ -122,124 +151,74 @@ inline bool FormAt(View text, std::size_t pos, const char16_t (&form)[N]) {
   constexpr std::size_t kLength = N - 1;
   static_assert(kLength >= 4 && kLength <= 8, "four to eight units");
   const char16_t* s = text.data();
-  return pos <= text.size() && text.size() - pos >= kLength && WordAt(s, pos) == WordAt(form, 0) &&
-         WordAt(s, pos + kLength - 4) == WordAt(form, kLength - 4);
+  return pos <= text.size() && text.size() - pos >= kLength && LoadWord(s + pos) == LoadWord(form) &&
+         LoadWord(s + pos + kLength - 4) == LoadWord(form + kLength - 4);
 }
 
-namespace detail {
+// ---- Searches ---------------------------------------------------------------------------------
 
-// FindAny past its first unit.
+// The first position at or after from whose unit is one of Units (one to four of them), or
+// kNone: text.find_first_of(units, from). In dense markup the next stop is often the very next
+// unit, which is tested here, inline; the rest of the text is read eight units per step, and the
+// stop within the last eight is placed from the marks of its words, with no branch that depends
+// on where it lies.
 template <char16_t... Units>
-std::size_t FindAnyInWords(const char16_t* s, std::size_t p, std::size_t n) {
-  // Eight units without a stop are passed over in one step; the stop in the other eight is then
-  // found unit by unit.
-  while (p + 8 <= n && (HasAny<Units...>(WordAt(s, p)) | HasAny<Units...>(WordAt(s, p + 4))) == 0) p += 8;
-  for (; p < n; ++p) {
-    if (((s[p] == Units) || ...)) return p;
-  }
-  return kNone;
-}
-
-// FindAnyMarked past its first unit.
-template <char16_t... Units>
-std::size_t FindAnyMarkedInWords(const char16_t* s, std::size_t p, std::size_t n) {
+inline std::size_t FindFirstOf(View text, std::size_t from) {
+  static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  if (from >= n) return kNone;
+  if (IsOneOf<Units...>(s[from])) return from;
+  std::size_t p = from + 1;
   for (; p + 8 <= n; p += 8) {
-    const std::uint64_t a = WordAt(s, p);
-    const std::uint64_t b = WordAt(s, p + 4);
+    const std::uint64_t a = LoadWord(s + p);
+    const std::uint64_t b = LoadWord(s + p + 4);
     if ((HasAny<Units...>(a) | HasAny<Units...>(b)) == 0) continue;
     // HasAny never errs on whether a word holds a stop, so one of the two words is marked.
     const std::uint64_t marks = FirstMarks<Units...>(a);
     return marks != 0 ? p + FirstMarked(marks) : p + 4 + FirstMarked(FirstMarks<Units...>(b));
   }
   for (; p < n; ++p) {
-    if (((s[p] == Units) || ...)) return p;
+    if (IsOneOf<Units...>(s[p])) return p;
   }
   return kNone;
 }
 
-}  // namespace detail
-
-// The first position at or after from whose unit is one of Units (one to four of them), or
-// kNone: text.find_first_of(units, from). In dense markup the next stop is often the very next
-// unit, which is tested here, inline; the rest of the text is read eight units per step.
-template <char16_t... Units>
-inline std::size_t FindAny(View text, std::size_t from) {
-  static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
-  const char16_t* s = text.data();
-  if (from < text.size() && ((s[from] == Units) || ...)) return from;
-  return detail::FindAnyInWords<Units...>(s, from, text.size());
-}
-
-// FindAny with the stop within the last eight units located from the marks of its words instead
-// of unit by unit. Where stops stand a dozen units or more apart at no regular distance, as in
-// chat text, the search then ends with no branch that depends on where the stop lies; where they
-// stand a few units apart, each stop waits for the arithmetic of the last, and FindAny is faster.
-template <char16_t... Units>
-inline std::size_t FindAnyMarked(View text, std::size_t from) {
-  static_assert(sizeof...(Units) >= 1 && sizeof...(Units) <= 4, "one to four units");
-  const char16_t* s = text.data();
-  if (from < text.size() && ((s[from] == Units) || ...)) return from;
-  return detail::FindAnyMarkedInWords<Units...>(s, from, text.size());
-}
-
-namespace detail {
-
-// The first of the four units at from that is one of Units, or kNone; four units must be left.
-template <char16_t... Units>
-inline std::size_t AmongNextFour(const char16_t* s, std::size_t from) {
-  if (((s[from] == Units) || ...)) return from;
-  if (((s[from + 1] == Units) || ...)) return from + 1;
-  if (((s[from + 2] == Units) || ...)) return from + 2;
-  if (((s[from + 3] == Units) || ...)) return from + 3;
-  return kNone;
-}
-
-}  // namespace detail
-
-// FindAny for a stop that usually lies within a few units, such as the ">" that ends a tag: the
-// first four units are tested one by one before the words are read.
-template <char16_t... Units>
-inline std::size_t FindAnyNear(View text, std::size_t from) {
-  const char16_t* s = text.data();
-  const std::size_t n = text.size();
-  if (from + 4 > n) return detail::FindAnyInWords<Units...>(s, from, n);
-  const std::size_t near = detail::AmongNextFour<Units...>(s, from);
-  return near != kNone ? near : detail::FindAnyInWords<Units...>(s, from + 4, n);
-}
-
-// FindAnyNear with the first eight units tested one by one: for a stop that often lies five to
-// eight units on, as the next "<" after a short tag in runs of such tags.
-template <char16_t... Units>
-inline std::size_t FindAnyNearEight(View text, std::size_t from) {
-  if (from + 4 <= text.size()) {
-    const std::size_t near = detail::AmongNextFour<Units...>(text.data(), from);
-    if (near != kNone) return near;
-    from += 4;
+// The first unit in [q, end) that is one of Units, or end: FindFirstOf for a stop that usually
+// lies within a few units, such as the ">" that ends a tag or the next "<" in dense markup. The
+// first Near units are tested one by one, which the CPU predicts where the same distances repeat
+// (a position computed from a word makes each stop wait for the one before); FindFirstOf reads
+// the rest. What it buys, at 1 MiB against FindFirstOf in its place: RemoveHtml's tag ends (16
+// units) take a quarter of the time on "<b>" openers, 0.6 on links and on links whose text is
+// tags, 0.8 on entities cut by tags, 0.95 on chat text, and only alternating "<" and ">" take
+// 1.4 times as long; HtmlToBBCodes's next "<" (4 units after a form, 8 after a "<" that begins
+// none) takes 0.6 of the time on entities cut by tags and 0.9 on "<b>" openers.
+template <std::size_t Near, char16_t... Units>
+inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
+  const char16_t* const near = static_cast<std::size_t>(end - q) > Near ? q + Near : end;
+  for (; q < near; ++q) {
+    if (IsOneOf<Units...>(*q)) return q;
   }
-  return FindAnyNear<Units...>(text, from);
+  if (q == end) return end;
+  const std::size_t k = FindFirstOf<Units...>(View(q, static_cast<std::size_t>(end - q)), 0);
+  return k == kNone ? end : q + k;
 }
 
-// FindAnyNear with the words past the first four units read as FindAnyMarked reads them: for
-// stops that often stand a few units on, and otherwise a few dozen units on at no regular
-// distance, as the "<" of chat markup.
-template <char16_t... Units>
-inline std::size_t FindAnyNearMarked(View text, std::size_t from) {
-  const char16_t* s = text.data();
+// FindNear by positions: text.find_first_of(units, from). Its own loop over positions, whose
+// first Near units the compiler unrolls: through the pointer form it costs HtmlToBBCodes a tenth
+// more on "<b>" openers, and the rolled loop a tenth more on entities cut by tags.
+template <std::size_t Near, char16_t... Units>
+inline std::size_t FindNear(View text, std::size_t from) {
   const std::size_t n = text.size();
-  if (from + 4 > n) return detail::FindAnyMarkedInWords<Units...>(s, from, n);
-  const std::size_t near = detail::AmongNextFour<Units...>(s, from);
-  return near != kNone ? near : detail::FindAnyMarkedInWords<Units...>(s, from + 4, n);
-}
-
-// The first position at or after from whose unit is c, or kNone: text.find(c, from), eight units
-// per step, for a unit known only at run time.
-inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
-  const std::size_t n = text.size();
-  const char16_t* s = text.data();
-  std::size_t p = from;
-  while (p + 8 <= n && (HasUnit(WordAt(s, p), c) | HasUnit(WordAt(s, p + 4), c)) == 0) p += 8;
-  for (; p < n; ++p) {
-    if (s[p] == c) return p;
+  if (from < n && n - from > Near) {
+    const char16_t* const s = text.data() + from;
+    for (std::size_t k = 0; k < Near; ++k) {  // a fixed count, which the compiler unrolls
+      if (IsOneOf<Units...>(s[k])) return from + k;
+    }
+    return FindFirstOf<Units...>(text, from + Near);
+  }
+  for (std::size_t p = from; p < n; ++p) {
+    if (IsOneOf<Units...>(text[p])) return p;
   }
   return kNone;
 }
@@ -247,73 +226,150 @@ inline std::size_t FindUnit(View text, std::size_t from, char16_t c) {
 // True when a unit of the text is one of Units. Thirty-two units per step, so that a text
 // without one goes by on one branch per eight words.
 template <char16_t... Units>
-inline bool ContainsAny(View text) {
+inline bool Contains(View text) {
   const char16_t* s = text.data();
   const std::size_t n = text.size();
   std::size_t p = 0;
   for (; p + 32 <= n; p += 32) {
     std::uint64_t any = 0;
-    for (std::size_t k = 0; k < 32; k += 4) any |= HasAny<Units...>(WordAt(s, p + k));
+    for (std::size_t k = 0; k < 32; k += 4) any |= HasAny<Units...>(LoadWord(s + p + k));
     if (any != 0) return true;
   }
   for (; p < n; ++p) {
-    if (((s[p] == Units) || ...)) return true;
+    if (IsOneOf<Units...>(s[p])) return true;
   }
   return false;
 }
 
-// The number of units at or after from that are one of Units, four units per step.
+// The number of units of the text that are one of Units, four units per step.
 template <char16_t... Units>
-inline std::size_t CountAny(View text, std::size_t from) {
+inline std::size_t Count(View text) {
   const char16_t* s = text.data();
   const std::size_t n = text.size();
-  std::size_t count = 0, p = from;
-  for (; p + 4 <= n; p += 4) count += CountMarked(UnitsEqualAny<Units...>(WordAt(s, p)));
-  for (; p < n; ++p) count += ((s[p] == Units) || ...) ? 1 : 0;
+  std::size_t count = 0, p = 0;
+  for (; p + 4 <= n; p += 4) count += CountMarked(UnitsEqualAny<Units...>(LoadWord(s + p)));
+  for (; p < n; ++p) count += IsOneOf<Units...>(s[p]) ? 1 : 0;
   return count;
 }
 
-// Copies the units [from, to) to out and returns the end of the copy. Runs between stops are
-// mostly short, and a library call costs more than the copy itself for those.
-inline char16_t* CopyRun(const char16_t* from, const char16_t* to, char16_t* out) {
-  const std::size_t n = static_cast<std::size_t>(to - from);
-  if (n > 16) {
-    std::memcpy(out, from, n * sizeof(char16_t));
-    return out + n;
+// ---- Copies -----------------------------------------------------------------------------------
+
+// Copies the units of [p, end) to w up to the first one of Units and returns how many it copied
+// (end - p when there is none). The words are stored as they are scanned, so up to three units
+// past the copy are written too: w must have room for the copy and three units more, which the
+// caller overwrites.
+template <char16_t... Units>
+inline std::size_t CopyUpTo(const char16_t* p, const char16_t* end, char16_t* w) {
+  const char16_t* const start = p;
+  while (end - p >= 4) {
+    const std::uint64_t word = LoadWord(p);
+    StoreWord(w, word);
+    const std::uint64_t marks = FirstMarks<Units...>(word);
+    if (marks != 0) return static_cast<std::size_t>(p - start) + FirstMarked(marks);
+    p += 4;
+    w += 4;
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = from[i];
-  return out + n;
+  while (p < end && !IsOneOf<Units...>(*p)) *w++ = *p++;
+  return static_cast<std::size_t>(p - start);
 }
 
-// The first occurrence of a non-empty form at or after from, or kNone: text.find(form, from).
-// Its first two units are tested together, four positions per step, so the scan stops only where
-// the form may begin ("<a", not every "<").
-inline std::size_t FindForm(View text, std::size_t from, View form) {
-  if (form.size() < 2) return FindUnit(text, from, form[0]);
-  const std::size_t n = text.size();
-  const char16_t* s = text.data();
-  std::size_t p = from;
-  while (p + 5 <= n) {
-    const std::uint64_t a = WordAt(s, p);
-    const std::uint64_t b = WordAt(s, p + 1);
-    // The cheap tests never miss a unit; they only may mark one more, which FormAt rejects.
-    if ((HasUnit(a, form[0]) & HasUnit(b, form[1])) == 0) {
-      p += 4;
+// Copies [p, end) to w with each unit A replaced by the four units of forA and each unit B by
+// those of forB, and returns the end of the copy. Four units without either are copied as one
+// word, which is all of ordinary text; in the other words each unit is stored as a whole word
+// (its replacement, or the unit and three that later stores replace) and the position moves by
+// four or by one: one store per unit and no branch, so a mix of signs and other units costs no
+// mispredicted branch. w must have room for the copy and three units more.
+template <char16_t A, char16_t B>
+inline char16_t* CopyReplacingByFour(const char16_t* p, const char16_t* end, char16_t* w,
+                                     const char16_t (&forA)[5], const char16_t (&forB)[5]) {
+  const std::uint64_t wordA = LoadWord(forA);
+  const std::uint64_t wordB = LoadWord(forB);
+  const auto put = [&](char16_t c) {
+    const bool a = c == A;
+    const bool replaced = a || c == B;
+    StoreWord(w, !replaced ? UnitFirst(c) : a ? wordA : wordB);
+    w += replaced ? 4 : 1;
+  };
+  for (; end - p >= 4; p += 4) {
+    const std::uint64_t word = LoadWord(p);
+    if (UnitsEqualAny<A, B>(word) == 0) {
+      StoreWord(w, word);
+      w += 4;
       continue;
     }
-    const std::uint64_t marks = UnitsEqual(a, form[0]) & UnitsEqual(b, form[1]);
-    if (marks == 0) {
-      p += 4;
-      continue;
-    }
-    p += FirstMarked(marks);
-    if (FormAt(text, p, form)) return p;
-    ++p;
+    for (std::size_t k = 0; k < 4; ++k) put(p[k]);
   }
-  for (; p < n; ++p) {
-    if (FormAt(text, p, form)) return p;
-  }
-  return kNone;
+  for (; p < end; ++p) put(*p);
+  return w;
 }
+
+// CopyUpTo for the stops of a text after a "<" that no ">" follows: an "&", or a "<" with a ">"
+// two or three units on (the only "<" that can begin a paragraph, line-break or rule tag). A
+// run of other "<" then goes by four units per step instead of one. It copies no unit at or past
+// lim and reads none at or past end (lim <= end; the ">" of a stop may lie past lim), and writes
+// as CopyUpTo does.
+inline std::size_t CopyUpToAmpOrShortTag(const char16_t* p, const char16_t* lim, const char16_t* end,
+                                         char16_t* w) {
+  const char16_t* const start = p;
+  while (lim - p >= 4 && end - p >= 8) {  // the ">" may stand three units past the word
+    const std::uint64_t word = LoadWord(p);
+    StoreWord(w, word);
+    const std::uint64_t marks =
+        UnitsEqual(word, u'&') |
+        (UnitsEqual(word, u'<') & (UnitsEqual(LoadWord(p + 2), u'>') | UnitsEqual(LoadWord(p + 3), u'>')));
+    if (marks != 0) return static_cast<std::size_t>(p - start) + FirstMarked(marks);
+    p += 4;
+    w += 4;
+  }
+  for (; p < lim; *w++ = *p++) {
+    if (*p == u'&') break;
+    if (*p == u'<' && ((end - p > 2 && p[2] == u'>') || (end - p > 3 && p[3] == u'>'))) break;
+  }
+  return static_cast<std::size_t>(p - start);
+}
+
+}  // namespace scan
+
+namespace scan {
+
+// ---- The result -------------------------------------------------------------------------------
+
+// A result written through a pointer into a std::u16string whose capacity is reserved once, up
+// front, for the most the result can need, and whose length runs at most kStep units ahead of
+// the writing. A unit is filled just before it is written, never long before, and the room that
+// the result does not use is never touched: in the host, blocks above about 512 KiB come fresh
+// from the system, and an untouched page costs nothing.
+class Result {
+ public:
+  // most: the most units that the result can hold at any moment, room for stores included; fill:
+  // units to fill the buffer with before they are overwritten (block copies, where resize would
+  // fill unit by unit).
+  Result(std::size_t most, View fill) : fill_(fill), most_(most) { text_.reserve(most); }
+  char16_t* begin() { return &text_[0]; }
+
+  // Lengthens the buffer so that `units` units can be written at w (within the reserve).
+  char16_t* Ensure(char16_t* w, std::size_t units) {
+    const std::size_t used = static_cast<std::size_t>(w - begin());
+    if (text_.size() - used >= units) return w;
+    const std::size_t grown = used + units + kStep < most_ ? used + units + kStep : most_;
+    if (fill_.empty()) text_.resize(grown);
+    while (text_.size() < grown) text_.append(fill_, 0, grown - text_.size());  // within the reserve
+    return begin() + used;
+  }
+  // The end of the units that may be written without Ensure.
+  char16_t* end() { return begin() + text_.size(); }
+
+  // The result: the units before w.
+  std::u16string Finish(char16_t* w) {
+    text_.resize(static_cast<std::size_t>(w - begin()));
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t kStep = 8192;
+  View fill_;
+  std::size_t most_;
+  std::u16string text_;
+};
 
 }  // namespace scan
