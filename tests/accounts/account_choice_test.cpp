@@ -197,6 +197,7 @@ TEST_F(AccountChoiceTest, AReadingHeldUpDoesNotPutBackAnOlderChoice) {
       for (int i = 0; i < 100 && !newerDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
     LoadAccountChoice("IRC");
+    ASSERT_TRUE(other.joinable()) << "the reading never asked the database";
     other.join();
     host.settingReadAction = nullptr;
     EXPECT_EQ(Stored("IRC")->number, 0u);
