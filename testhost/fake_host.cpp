@@ -135,6 +135,7 @@ void Host::Reset() {
   offerAccounts = true;
   unicodeHost = true;
   enumAccountsAction = nullptr;
+  settingReadAction = nullptr;
   accounts_.clear();
   accountArray_.reset();
   handedOut_.clear();
@@ -451,6 +452,7 @@ INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bo
     auto* request = reinterpret_cast<SettingRequest*>(lParam);
     if (!quiet) Record(std::string(name) + " " + ContactName(contact) + ":" + request->module + "/" + request->setting);
     std::optional<StoredValue> value = Setting(contact, request->module, request->setting);
+    if (settingReadAction) settingReadAction(contact, request->module, request->setting);
     if (!value) return 1;
     request->value->type = value->type;
     if (value->type == kValueByte) request->value->byteValue = static_cast<BYTE>(value->number);

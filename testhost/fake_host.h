@@ -101,6 +101,10 @@ class Host {
   std::function<void(std::vector<ProtoAccount*>&)> enumAccountsAction;
 
   // Database.
+  // Runs inside "DB/Contact/GetSetting" once the value has been read and before it is handed
+  // over, on the reading thread: a test can change the database or act on another thread while
+  // a reading is under way.
+  std::function<void(HANDLE contact, const std::string& module, const std::string& setting)> settingReadAction;
   HANDLE AddContact(bool notify = true);  // notify: fire "DB/Contact/Added" as the host does
   const std::vector<HANDLE>& Contacts() const { return contacts_; }
   void SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number);

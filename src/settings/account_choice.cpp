@@ -39,8 +39,9 @@ constexpr std::size_t kBuckets = 64;
 std::atomic<Choice*> g_buckets[kBuckets];
 std::atomic<int> g_excluded{0};  // nodes whose flag is 0
 
-// Loading and saving take turns; filters never wait here. A spin lock on a flag, needing neither
-// initialisation nor the toolchain's thread library: writers are rare and brief.
+// Loading and saving take turns, each with its database call; filters never wait here. A spin
+// lock on a flag, needing neither initialisation nor the toolchain's thread library: writers are
+// rare and brief. The host's database services never call back into the choice of accounts.
 std::atomic_flag g_writing = ATOMIC_FLAG_INIT;
 void BeginWriting() {
   while (g_writing.test_and_set(std::memory_order_acquire)) Sleep(0);
@@ -105,8 +106,10 @@ void LoadAccountChoice(const char* module) {
   AccountChoiceKey(module, key);
   DbValue value{};
   SettingRequest request{kModuleName, key, &value};
-  const bool stored = CallService(kSvcGetSetting, 0, reinterpret_cast<LPARAM>(&request)) == 0;
+  // The database is read in the same turn as memory is written: read before the turn, an older
+  // value could be kept after a newer one that another thread read or saved meanwhile.
   BeginWriting();
+  const bool stored = CallService(kSvcGetSetting, 0, reinterpret_cast<LPARAM>(&request)) == 0;
   Keep(module, !stored || value.byteValue != 0);
   EndWriting();
 }
@@ -121,8 +124,9 @@ void SaveAccountChoice(const char* module, bool filtered) {
   write.setting = key;
   write.value.type = kValueByte;
   write.value.byteValue = filtered ? 1 : 0;
-  CallService(kSvcWriteSetting, 0, reinterpret_cast<LPARAM>(&write));
+  // Stored and kept in one turn, so that memory and the database take the choices in one order.
   BeginWriting();
+  CallService(kSvcWriteSetting, 0, reinterpret_cast<LPARAM>(&write));
   Keep(module, filtered);
   EndWriting();
 }

@@ -10,7 +10,8 @@
 //
 // The filters ask IsAccountFiltered on any thread while the options page saves on the UI thread:
 // a reader takes no lock, allocates nothing and reads the database never, and sees either the old
-// or the new choice of an account. Loading and saving are serialised among themselves.
+// or the new choice of an account. Loading and saving are serialised among themselves, each
+// with its database call, so that memory keeps the choice that the database holds last.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // the database, module names up to 255 characters, many accounts, and readers on other threads
 // while choices are saved and accounts appear.
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
@@ -161,6 +162,47 @@ TEST_F(AccountChoiceTest, ReadersWhileChoicesAreSaved) {
   EXPECT_GT(sawOn, 0);
   EXPECT_GT(sawOff, 0);
   EXPECT_FALSE(IsAccountFiltered("New2999"));
+}
+
+// A reading of a choice held up between the database's answer and the keeping of it, while on
+// another thread the account's choice is read again after it changed, or is saved: the newer
+// choice is the one memory keeps, as the database does. (Were the database answered outside the
+// turns of loading and saving, the held-up reading would put the older choice back.)
+TEST_F(AccountChoiceTest, AReadingHeldUpDoesNotPutBackAnOlderChoice) {
+  struct Case {
+    const char* what;
+    void (*newer)();
+  };
+  const Case cases[] = {
+      {"read again", [] {
+         Host::Get().SetPluginSetting("Account/IRC", 0);
+         LoadAccountChoice("IRC");
+       }},
+      {"saved", [] { SaveAccountChoice("IRC", false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host& host = Host::Get();
+    ForgetAccountChoices();
+    host.SetPluginSetting("Account/IRC", 1);
+    std::atomic<bool> heldUp{false}, newerDone{false};
+    std::thread other;
+    host.settingReadAction = [&](HANDLE, const std::string&, const std::string& setting) {
+      if (setting != "Account/IRC" || heldUp.exchange(true)) return;
+      other = std::thread([&] {
+        c.newer();
+        newerDone = true;
+      });
+      // Long enough for the other thread to be done, unless it has to wait for this reading.
+      for (int i = 0; i < 100 && !newerDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    LoadAccountChoice("IRC");
+    ASSERT_TRUE(other.joinable()) << "the reading never asked the database";
+    other.join();
+    host.settingReadAction = nullptr;
+    EXPECT_EQ(Stored("IRC")->number, 0u);
+    EXPECT_FALSE(IsAccountFiltered("IRC")) << "the older choice was put back";
+  }
 }
 
 }  // namespace

@@ -189,6 +189,14 @@ TEST_F(ConcurrencyTest, ThreadsSendWhileTheOptionsPageApplies) {
   EXPECT_EQ(stored("ApplyTo"), lastApplied.applyTo);
   EXPECT_EQ(host.Setting(nullptr, "velsum", "Account/IRC")->number, 0u) << "the unchecked account's choice is kept";
   host.chainAction = nullptr;
+  // Every reading of the toggled account's choice is over: memory holds the choice stored last,
+  // not an older one that a reading on a sender's thread took before it.
+  const Contact& toggled = contacts[4];
+  ASSERT_TRUE(toggled.account == kToggled && toggled.encrypted);
+  const std::string message = testhost::Utf8Message(u"<b>last</b>");
+  ExpectDelivered(Deliver(Service::Recv, toggled.handle, kFlagUtf8, message, Placement::Guarded), message,
+                  toggledFiltered ? ReferenceFilter(Service::Recv, kFlagUtf8, message, lastApplied, 1252, true)
+                                  : std::nullopt);
   host.UnloadPlugin();
 }
 
