@@ -28,25 +28,9 @@ class AccountsTabFaultsTest : public HostileTest {
     host.AddAccount("MSN", u"Messenger", 2, false, false);
     host.SetPluginSetting("Account/IRC", 0);
     ASSERT_TRUE(host.LoadPlugin(ProgramDir() + "velsum_faults.dll"));
-    HMODULE dll = GetModuleHandleA("velsum_faults.dll");
-    ASSERT_NE(dll, nullptr);
-    arm_ = reinterpret_cast<void (*)(long, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsArm")));
-    stats_ = reinterpret_cast<void (*)(long*, long*, long*)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsStats")));
-    ASSERT_TRUE(arm_ && stats_);
-    arm_(0, 0);
+    ASSERT_TRUE(faults_.Open());
   }
-  long Live() {
-    long calls = 0, failed = 0, live = 0;
-    stats_(&calls, &failed, &live);
-    return live;
-  }
-  long Failed() {
-    long calls = 0, failed = 0, live = 0;
-    stats_(&calls, &failed, &live);
-    return failed;
-  }
-  void (*arm_)(long, int) = nullptr;
-  void (*stats_)(long*, long*, long*) = nullptr;
+  FaultsDll faults_;
 };
 
 TEST_F(AccountsTabFaultsTest, EachAllocationOfTheTabFailedInTurn) {
@@ -71,12 +55,12 @@ TEST_F(AccountsTabFaultsTest, EachAllocationOfTheTabFailedInTurn) {
   for (int sticky = 0; sticky < 2; ++sticky) {
     for (long failAt = 1;; ++failAt) {
       SCOPED_TRACE(std::string(sticky ? "from allocation " : "allocation ") + std::to_string(failAt));
-      const long liveBefore = Live();
+      const long liveBefore = faults_.Counts().live;
       std::string error;
-      arm_(failAt, sticky);
+      faults_.Arm(failAt, sticky != 0);
       ASSERT_TRUE(optionstest::OpenPluginPage(window, error, optionstest::kAccountsTab)) << error;
-      const bool failed = Failed() > 0;
-      arm_(0, 0);
+      const bool failed = faults_.Counts().failed > 0;
+      faults_.Disarm();
       const std::vector<ListedAccount> listed = optionstest::ListedAccounts(window);
       ASSERT_LE(listed.size(), all.size());
       EXPECT_TRUE(std::equal(listed.begin(), listed.end(), all.begin())) << "not a leading part of the list";
@@ -101,7 +85,7 @@ TEST_F(AccountsTabFaultsTest, EachAllocationOfTheTabFailedInTurn) {
         optionstest::Apply(window);
       }
       optionstest::ClosePage(window);
-      EXPECT_EQ(Live(), liveBefore) << "left allocated after the tab was closed";
+      EXPECT_EQ(faults_.Counts().live, liveBefore) << "left allocated after the tab was closed";
       if (!failed) break;  // the tab needed fewer allocations than failAt
       ASSERT_LT(failAt, 1000) << "the tab never opened without a failure";
     }

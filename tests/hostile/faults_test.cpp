@@ -13,10 +13,6 @@ namespace {
 
 using testhost::Host;
 
-struct FaultCounts {
-  long calls = 0, failed = 0, live = 0;
-};
-
 class FaultsTest : public HostileTest {
  protected:
 
@@ -25,31 +21,22 @@ class FaultsTest : public HostileTest {
   void Start(const Settings& settings, unsigned langCodePage, const std::function<void()>& prepare = nullptr) {
     ASSERT_NO_FATAL_FAILURE(Restart(settings, langCodePage, 1, ProgramDir() + "velsum_faults.dll", prepare));
     contact_ = Host::Get().Contacts().back();
-    HMODULE dll = GetModuleHandleA("velsum_faults.dll");
-    ASSERT_NE(dll, nullptr);
-    arm_ = reinterpret_cast<void (*)(long, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsArm")));
-    stats_ = reinterpret_cast<void (*)(long*, long*, long*)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsStats")));
-    ASSERT_TRUE(arm_ && stats_);
-    arm_(0, 0);
+    ASSERT_TRUE(faults_.Open());
     settings_ = settings;
     langCodePage_ = langCodePage;
   }
 
-  FaultCounts Counts() {
-    FaultCounts c;
-    stats_(&c.calls, &c.failed, &c.live);
-    return c;
-  }
+  FaultCounts Counts() const { return faults_.Counts(); }
 
   // One message with the n-th allocation (and with sticky every later one) failing; returns the
   // allocation counts of the call. The message must go on unfiltered when an allocation failed,
   // filtered as the reference says otherwise, and leave no allocation behind.
   FaultCounts CheckWithFailure(Service service, DWORD flags, const std::string& bytes, long failAt, bool sticky) {
     const long liveBefore = Counts().live;
-    arm_(failAt, sticky);
+    faults_.Arm(failAt, sticky);
     const Delivery outcome = Deliver(service, contact_, flags, bytes, Placement::Guarded);
     FaultCounts counts = Counts();
-    arm_(0, 0);
+    faults_.Disarm();
     std::optional<std::string> expected = ReferenceFilter(service, flags, bytes, settings_, langCodePage_);
     if (counts.failed > 0) expected.reset();
     ExpectDelivered(outcome, bytes, expected);
@@ -61,8 +48,7 @@ class FaultsTest : public HostileTest {
   Settings settings_;
   unsigned langCodePage_ = 1252;
   HANDLE contact_ = nullptr;
-  void (*arm_)(long, int) = nullptr;
-  void (*stats_)(long*, long*, long*) = nullptr;
+  FaultsDll faults_;
 };
 
 const Settings kAllOn{true, true, true, true, 1};
@@ -164,7 +150,7 @@ TEST_F(FaultsTest, TheChoiceOfAccountsAllocatesNothingPerMessage) {
   });
   host.SetContactAccount(contact_, "IRC");
   const long liveBefore = Counts().live;
-  arm_(0, 0);
+  faults_.Disarm();
   const Delivery excluded = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
   ExpectDelivered(excluded, m.bytes, std::nullopt);
   EXPECT_EQ(Counts().calls, 0) << "an unchecked account's message";
@@ -176,9 +162,9 @@ TEST_F(FaultsTest, TheChoiceOfAccountsAllocatesNothingPerMessage) {
   static ProtoAccount record{kProtoAccountSize, module, 1, u"Jabber", nullptr, 1, 1, 2, 0, nullptr, nullptr, 0, 0};
   host.SetPluginSetting("Account/JABBER", 0);
   host.SetContactAccount(contact_, "JABBER");
-  arm_(1, 1);
+  faults_.Arm(1, true);
   host.NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(&record));
-  arm_(0, 0);
+  faults_.Disarm();
   EXPECT_FALSE(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded).chainSawEntry)
       << "without memory for the choice the account counts as checked";
   host.NotifyEvent(kEvtAccListChanged, kAccountChanged, reinterpret_cast<LPARAM>(&record));

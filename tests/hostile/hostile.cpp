@@ -73,4 +73,22 @@ std::string ProgramDir() {
   return dir.substr(0, dir.find_last_of("\\/") + 1);
 }
 
+bool FaultsDll::Open() {
+  HMODULE dll = GetModuleHandleA("velsum_faults.dll");
+  if (dll == nullptr) return false;
+  arm_ = reinterpret_cast<void (*)(long, int)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsArm")));
+  stats_ = reinterpret_cast<void (*)(long*, long*, long*)>(reinterpret_cast<void*>(GetProcAddress(dll, "VelsumFaultsStats")));
+  if (arm_ == nullptr || stats_ == nullptr) return false;
+  Disarm();
+  return true;
+}
+
+void FaultsDll::Arm(long failAt, bool sticky) { arm_(failAt, sticky ? 1 : 0); }
+
+FaultCounts FaultsDll::Counts() const {
+  FaultCounts c;
+  stats_(&c.calls, &c.failed, &c.live);
+  return c;
+}
+
 }  // namespace hostile

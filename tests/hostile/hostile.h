@@ -45,4 +45,26 @@ void ExpectDelivered(const Delivery& delivery, const std::string& input, const s
 // The directory of the running test program, with its trailing separator.
 std::string ProgramDir();
 
+// The allocation counts of velsum_faults.dll since it was last armed, and what is still live.
+struct FaultCounts {
+  long calls = 0, failed = 0, live = 0;
+};
+
+// The controls of a loaded velsum_faults.dll: arm the n-th allocation from now to fail (and, when
+// sticky, every later one), and read the counts.
+class FaultsDll {
+ public:
+  // Finds the controls of the loaded velsum_faults.dll and disarms it; false when it is not
+  // loaded or does not export them.
+  bool Open();
+  // failAt 0 never fails. Resets the call and failure counts.
+  void Arm(long failAt, bool sticky);
+  void Disarm() { Arm(0, false); }
+  FaultCounts Counts() const;
+
+ private:
+  void (*arm_)(long, int) = nullptr;
+  void (*stats_)(long*, long*, long*) = nullptr;
+};
+
 }  // namespace hostile
