@@ -114,8 +114,12 @@ enum Kind : unsigned char {
 };
 
 // A link or colour form in the text: [pos, end). The end and the kind share a word, so that a
-// place takes two words: texts are far shorter than 2^60 units.
+// place takes two words: texts are far shorter than 2^60 units. A list builds its places in
+// place: a place built whole and then copied was stored as two words and loaded as one, a load
+// that the CPU cannot take from the stores, and it cost 1 to 3% on links and colours at 1 MiB.
 struct Place {
+  Place() : Place(0, 0, 0) {}
+  Place(std::size_t at, std::size_t until, std::uint64_t kindOf) : pos(at), end(until), kind(kindOf) {}
   std::size_t pos;
   std::uint64_t end : 60;
   std::uint64_t kind : 4;
@@ -143,8 +147,8 @@ struct Places {
   std::size_t count[kKinds] = {};
 
   void Add(std::size_t pos, std::size_t end, Kind kind, std::size_t n) {
-    MakeRoom(list, pos, n);
-    list.push_back({pos, end, kind});
+    if (list.size() == list.capacity()) MakeRoom(list, pos, n);
+    list.emplace_back(pos, end, kind);
     ++count[kind];
   }
 };
@@ -249,6 +253,26 @@ constexpr FormStarts kFormStarts;
 // are passed over on this one test.
 inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 
+// The rewriting of the bold, italic and underline forms in a copy of the text, once the sweep
+// has counted them: every opener becomes its code, and so do the first closing tags of each kind
+// and case that the counts leave to the openers; the other closing tags stay.
+struct SimpleRewrite {
+  std::size_t upperLeft[3], lowerLeft[3];  // the closing tags of each kind still to be taken
+
+  // Rewrites in work the form that stands at p in the text, if there is one.
+  void At(View text, std::size_t p, std::u16string& work) {
+    static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
+    SimpleForm form{};
+    if (!SimpleFormAt(text, p, &form)) return;
+    std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
+    if (form.closing && left == 0) return;  // left over: stays for RemoveHtml
+    if (form.closing) --left;
+    work[p] = u'[';
+    work[p + (form.closing ? 2 : 1)] = kLetters[form.kind];
+    work[p + (form.closing ? 3 : 2)] = u']';
+  }
+};
+
 // The bold, italic and underline forms, from the input into work; notes in places, in text
 // order, the link and colour forms that the input holds, which stand at the same places in work.
 //
@@ -259,61 +283,61 @@ inline bool MayBeginForm(char16_t c) { return c < 128 && kFormStarts.may[c]; }
 // hold no "<", so a pass keeps every other form where it stood: the three passes see the same
 // forms at the same places and share one counting sweep, which notes where the forms stand, and
 // one rewriting of a copy at those places; only the appended codes keep the passes' order.
+//
+// The list of the forms' places has room for one form in 32 units, which chat text does not
+// fill; the forms past its room are found again by a second search of the rest of the text. A
+// list that grew with the forms would take, in runs of short forms, 1.3 bytes per byte of the
+// text, pages that in the host come fresh: on 1 MiB of "<b>" openers the search again takes 0.78
+// of the time with fresh blocks, and 1.18 times as long on the warm heap (as on links whose text
+// is tags), and the call's peak falls by 1.3 times the input.
 void SimplePasses(View text, std::u16string& work, Places& found) {
-  std::vector<Place>& places = found.list;
   std::size_t openers[3] = {0, 0, 0}, uppers[3] = {0, 0, 0}, lowers[3] = {0, 0, 0};
   const std::size_t n = text.size();
-  std::vector<std::size_t> forms;  // where the forms stand, in text order
-  forms.reserve(n / 64 + 16);       // room for ordinary markup; see MakeRoom
-  places.reserve(n / 64 + 16);
+  std::vector<std::size_t> forms;  // where the forms stand, in text order, as room allows
+  forms.reserve(n / 32 + 16);
+  std::size_t unlisted = kNone;     // the first form that the list had no room for
+  found.list.reserve(n / 64 + 16);  // room for ordinary markup; see MakeRoom
   SimpleForm f{};
   // Every text with a "<" comes through this sweep, runs of "<" or of short tags too, so it
   // looks for the next "<" near first and, after a "<" that begins no form, takes the next unit
   // when it is one. After a form, the next "<" of chat text lies a dozen units or more on, at no
   // regular distance, so past the first four units it is placed from the marks of the words; a
   // "<" that begins no form repeats in runs of short tags, where the next one often stands five
-  // to eight units on and the search unit by unit is the faster one (see FindNear).
-  for (std::size_t p = FindNear<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
+  // to eight units on and the search unit by unit is the faster one (see FindNearInSweep). After
+  // a form, FindNear is kept: FindNearInSweep there costs 1.07 times as long on "<b>" openers.
+  for (std::size_t p = scan::FindNearInSweep<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
-      p = next == u'<' ? p + 1 : FindNear<8, u'<'>(text, p + 2);
+      p = next == u'<' ? p + 1 : scan::FindNearInSweep<8, u'<'>(text, p + 2);
       continue;
     }
     if (!SimpleFormAt(text, p, &f)) {
       NoteLaterForms(text, p, found);
     } else {
-      MakeRoom(forms, p, n);
-      forms.push_back(p);
+      if (forms.size() < forms.capacity()) forms.push_back(p);
+      else if (unlisted == kNone) unlisted = p;
       if (!f.closing) ++openers[f.kind];
       else ++(f.upper ? uppers : lowers)[f.kind];
     }
     p = FindNear<4, u'<'>(text, p + 1);
   }
-  std::size_t upperLeft[3], lowerLeft[3], appended[3], appendedUnits = 0;
+  SimpleRewrite rewrite{};
+  std::size_t appended[3], appendedUnits = 0;
   for (int k = 0; k < 3; ++k) {
-    upperLeft[k] = std::min(openers[k], uppers[k]);
-    lowerLeft[k] = std::min(openers[k] - upperLeft[k], lowers[k]);
-    appended[k] = openers[k] - upperLeft[k] - lowerLeft[k];
+    rewrite.upperLeft[k] = std::min(openers[k], uppers[k]);
+    rewrite.lowerLeft[k] = std::min(openers[k] - rewrite.upperLeft[k], lowers[k]);
+    appended[k] = openers[k] - rewrite.upperLeft[k] - rewrite.lowerLeft[k];
     appendedUnits += 4 * appended[k];
   }
   if (n < work.max_size() && appendedUnits < work.max_size() - n) work.reserve(n + appendedUnits);
   work.assign(text);
   if (openers[0] + openers[1] + openers[2] == 0) return;
 
-  static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
-  for (const std::size_t p : forms) {
-    SimpleForm form{};
-    SimpleFormAt(text, p, &form);  // found there by the sweep
-    if (openers[form.kind] == 0) continue;
-    std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
-    if (form.closing && left == 0) continue;  // left over: stays for RemoveHtml
-    if (form.closing) --left;
-    work[p] = u'[';
-    work[p + (form.closing ? 2 : 1)] = kLetters[form.kind];
-    work[p + (form.closing ? 3 : 2)] = u']';
-  }
+  for (const std::size_t p : forms) rewrite.At(text, p, work);
+  for (std::size_t p = unlisted; p != kNone; p = FindNear<4, u'<'>(text, p + 1)) rewrite.At(text, p, work);
   std::size_t at = work.size();
   work.resize(at + appendedUnits);
+  static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
   for (int k = 0; k < 3; ++k) {
     const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
     for (std::size_t i = 0; i < appended[k]; ++i, at += 4) std::memcpy(&work[at], code, sizeof code);

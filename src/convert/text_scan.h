@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace scan {
 
@@ -216,6 +217,50 @@ inline std::size_t FindNear(View text, std::size_t from) {
       if (IsOneOf<Units...>(s[k])) return from + k;
     }
     return FindFirstOf<Units...>(text, from + Near);
+  }
+  for (std::size_t p = from; p < n; ++p) {
+    if (IsOneOf<Units...>(text[p])) return p;
+  }
+  return kNone;
+}
+
+namespace detail {
+
+// The first k of K... for which s[k] is one of Units, or kNone: one test per unit, written out.
+template <char16_t... Units, std::size_t... K>
+inline std::size_t FirstAmong(const char16_t* s, std::index_sequence<K...>) {
+  std::size_t found = kNone;
+  static_cast<void>(((IsOneOf<Units...>(s[K]) && (found = K, true)) || ...));
+  return found;
+}
+
+}  // namespace detail
+
+// FindFirstOf for a stop that may lie far on: the words without a stop are passed over in a loop
+// that holds nothing else, and FindFirstOf places the stop. It is not declared inline, so it
+// stays a function of its own: inlined into a large sweep, FindFirstOf's word loop was laid out
+// with a jump away and back on every step.
+template <char16_t... Units>
+std::size_t FindFirstOfFar(View text, std::size_t from) {
+  const char16_t* s = text.data();
+  const std::size_t n = text.size();
+  std::size_t p = from;
+  while (p + 8 <= n && (HasAny<Units...>(LoadWord(s + p)) | HasAny<Units...>(LoadWord(s + p + 4))) == 0) p += 8;
+  return FindFirstOf<Units...>(text, p);
+}
+
+// FindNear by positions for the loop of a sweep that does more than search: the first Near
+// units are tested in code written out unit by unit (FindNear's loop of a fixed count is not
+// unrolled for eight), and FindFirstOfFar reads the rest. What it buys in HtmlToBBCodes's sweep
+// for the next "<", at 1 MiB against FindNear: 0.70 of the time on entities cut by tags, 0.77
+// on "<>" runs, 0.82 on "><" runs, 0.80 on chat text with few "<" (0.89 against the written-out
+// start followed by FindFirstOf inline).
+template <std::size_t Near, char16_t... Units>
+inline std::size_t FindNearInSweep(View text, std::size_t from) {
+  const std::size_t n = text.size();
+  if (from < n && n - from > Near) {
+    const std::size_t k = detail::FirstAmong<Units...>(text.data() + from, std::make_index_sequence<Near>());
+    return k != kNone ? from + k : FindFirstOfFar<Units...>(text, from + Near);
   }
   for (std::size_t p = from; p < n; ++p) {
     if (IsOneOf<Units...>(text[p])) return p;
