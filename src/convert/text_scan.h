@@ -205,15 +205,16 @@ inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
   return k == kNone ? end : q + k;
 }
 
-// FindNear by positions: text.find_first_of(units, from). Its own loop over positions, whose
-// first Near units the compiler unrolls: through the pointer form it costs HtmlToBBCodes a tenth
-// more on "<b>" openers, and the rolled loop a tenth more on entities cut by tags.
+// FindNear by positions: text.find_first_of(units, from). Its own loop over positions: through
+// the pointer form it costs HtmlToBBCodes a tenth more on "<b>" openers. GCC unrolls the loop for
+// four units but not for eight; FindNearInSweep writes the tests out for any count, which costs
+// HtmlToBBCodes 1.15 times the time on runs of "<" when used here for four.
 template <std::size_t Near, char16_t... Units>
 inline std::size_t FindNear(View text, std::size_t from) {
   const std::size_t n = text.size();
   if (from < n && n - from > Near) {
     const char16_t* const s = text.data() + from;
-    for (std::size_t k = 0; k < Near; ++k) {  // a fixed count, which the compiler unrolls
+    for (std::size_t k = 0; k < Near; ++k) {
       if (IsOneOf<Units...>(s[k])) return from + k;
     }
     return FindFirstOf<Units...>(text, from + Near);
@@ -250,8 +251,8 @@ std::size_t FindFirstOfFar(View text, std::size_t from) {
 }
 
 // FindNear by positions for the loop of a sweep that does more than search: the first Near
-// units are tested in code written out unit by unit (FindNear's loop of a fixed count is not
-// unrolled for eight), and FindFirstOfFar reads the rest. What it buys in HtmlToBBCodes's sweep
+// units are tested in code written out unit by unit (FindNear's loop is not unrolled for eight),
+// and FindFirstOfFar reads the rest. What it buys in HtmlToBBCodes's sweep
 // for the next "<", at 1 MiB against FindNear: 0.70 of the time on entities cut by tags, 0.77
 // on "<>" runs, 0.82 on "><" runs, 0.80 on chat text with few "<" (0.89 against the written-out
 // start followed by FindFirstOf inline).

@@ -72,8 +72,9 @@ void CheckFindFirstOf() {
   ForEachText(stops, [&](const std::u16string& text, const std::string& what) {
     const ExactText exact(text);
     for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
-      ASSERT_EQ(scan::FindFirstOf<Units...>(exact.view(), from), exact.view().find_first_of(stops, from))
-          << what << " from " << from;
+      const std::size_t expected = exact.view().find_first_of(stops, from);
+      ASSERT_EQ(scan::FindFirstOf<Units...>(exact.view(), from), expected) << what << " from " << from;
+      ASSERT_EQ(scan::FindFirstOfFar<Units...>(exact.view(), from), expected) << what << " from " << from;
     }
     ASSERT_EQ(scan::Contains<Units...>(exact.view()), text.find_first_of(stops) != View::npos) << what;
     const auto count = static_cast<std::size_t>(
@@ -83,7 +84,8 @@ void CheckFindFirstOf() {
 }
 
 // FindNear, which tests the first Near units one by one and reads words after them, equals
-// find_first_of too, by pointer and by position; the texts reach past its first Near units.
+// find_first_of too, by pointer and by position, and so does FindNearInSweep, which tests them in
+// written-out code; the texts reach past their first Near units.
 template <std::size_t Near, char16_t... Units>
 void CheckFindNear() {
   static constexpr char16_t kStops[] = {Units...};
@@ -94,6 +96,7 @@ void CheckFindNear() {
     for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
       const std::size_t expected = in.find_first_of(stops, from);
       ASSERT_EQ((scan::FindNear<Near, Units...>(in, from)), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindNearInSweep<Near, Units...>(in, from)), expected) << what << " from " << from;
       const char16_t* const found = scan::FindNear<Near, Units...>(in.data() + from, in.data() + in.size());
       ASSERT_EQ(found, expected == View::npos ? in.data() + in.size() : in.data() + expected)
           << what << " from " << from;
