@@ -108,16 +108,17 @@ std::size_t CutAt(const char16_t* p, const char16_t* end, bool decodeAmp) {
 class Entities {
  public:
   // The "&" at p, with nothing waiting: writes the entity's character, or the "&" itself, at w.
-  // Returns where the input and the result go on.
-  std::pair<const char16_t*, char16_t*> Decode(const char16_t* p, const char16_t* end, char16_t* w) {
+  // Returns where the input and the result go on. Decode and DecideWaiting are inlined into both
+  // sweeps: as calls they cost a tenth more time on entities cut by tags.
+  [[gnu::always_inline]] std::pair<const char16_t*, char16_t*> Decode(const char16_t* p, const char16_t* end,
+                                                                      char16_t* w) {
     char16_t decoded = 0;
     const std::size_t length = EntityAt(p, end, decodeAmp_, &decoded);
     if (length == 0) {
       if (const std::size_t cut = CutAt(p, end, decodeAmp_)) {
-        // The units up to the "<" are copied here, so that the sweep goes on at the tag (with
-        // the three units that the copy may write past them, eight at most).
+        // The units up to the "<" are copied here, so that the sweep goes on at the tag.
         Wait(Waiting::kEntity, w);
-        scan::CopyUpTo<u'<'>(p, end, w);
+        for (std::size_t i = 0; i < cut; ++i) w[i] = p[i];
         return {p + cut, w + cut};
       }
       *w = u'&';
@@ -141,7 +142,7 @@ class Entities {
   char16_t* Decide(char16_t* w) { return waiting_ == Waiting::kNothing ? w : DecideWaiting(w); }
 
  private:
-  char16_t* DecideWaiting(char16_t* w) {
+  [[gnu::always_inline]] char16_t* DecideWaiting(char16_t* w) {
     const Waiting waiting = waiting_;
     waiting_ = Waiting::kNothing;
     char16_t* const at = at_;
@@ -210,6 +211,26 @@ class Entities {
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
 namespace {
 
+// The first ">" after the unit at q, or end. Tags are mostly short: the first sixteen units are
+// tested one by one in straight code, which the CPU predicts where tags repeat, then FindFirstOf
+// reads the rest. What the straight code buys against FindNear<16> (the same tests in a loop), at
+// 1 MiB on the warm heap: 0.77 of the time on nested colours, 0.79 on links without closers, 0.82
+// to 0.86 on alternating "<" and ">", 0.92 on links whose text is tags; and the loop's time moved
+// by up to half again with where its few bytes fell against the 64-byte lines of the code.
+[[gnu::always_inline]] inline const char16_t* GreaterAfter(const char16_t* q, const char16_t* end) {
+  ++q;
+  if (end - q <= 16) {
+    while (q != end && *q != u'>') ++q;
+    return q;
+  }
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k < 16; ++k) {
+    if (q[k] == u'>') return q + k;
+  }
+  const std::size_t k = scan::FindFirstOf<u'>'>(View(q + 16, static_cast<std::size_t>(end - q - 16)), 0);
+  return k == scan::kNone ? end : q + 16 + k;
+}
+
 // Where the sweep stands: the next unit of the input, and the end of the result so far.
 struct Position {
   const char16_t* p;
@@ -258,7 +279,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
     // went with its line tag before the tags were removed). Tags that follow one another are
     // removed in this inner loop.
     for (;;) {
-      const char16_t* gt = scan::FindNear<16, u'>'>(p + 1, end);
+      const char16_t* gt = GreaterAfter(p, end);
       if (gt == end) return {p, w};
       const std::ptrdiff_t distance = gt - p;
       if (distance == 2 || distance == 3) {
@@ -272,7 +293,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
       }
       // A line tag that starts after the "<" ends three units on at the earliest.
       if (distance >= 3) {
-        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<16, u'>'>(gt + 1, end);
+        while (gt != end && EndsLineTag(gt)) gt = GreaterAfter(gt, end);
         if (gt == end) return {p, w};
       }
       p = gt + 1;
