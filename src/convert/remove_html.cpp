@@ -211,26 +211,6 @@ class Entities {
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
 namespace {
 
-// The first ">" after the unit at q, or end. Tags are mostly short: the first sixteen units are
-// tested one by one in straight code, which the CPU predicts where tags repeat, then FindFirstOf
-// reads the rest. What the straight code buys against FindNear<16> (the same tests in a loop), at
-// 1 MiB on the warm heap: 0.77 of the time on nested colours, 0.79 on links without closers, 0.82
-// to 0.86 on alternating "<" and ">", 0.92 on links whose text is tags; and the loop's time moved
-// by up to half again with where its few bytes fell against the 64-byte lines of the code.
-[[gnu::always_inline]] inline const char16_t* GreaterAfter(const char16_t* q, const char16_t* end) {
-  ++q;
-  if (end - q <= 16) {
-    while (q != end && *q != u'>') ++q;
-    return q;
-  }
-#pragma GCC unroll 16
-  for (std::size_t k = 0; k < 16; ++k) {
-    if (q[k] == u'>') return q + k;
-  }
-  const std::size_t k = scan::FindFirstOf<u'>'>(View(q + 16, static_cast<std::size_t>(end - q - 16)), 0);
-  return k == scan::kNone ? end : q + 16 + k;
-}
-
 // Where the sweep stands: the next unit of the input, and the end of the result so far.
 struct Position {
   const char16_t* p;
@@ -279,7 +259,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
     // went with its line tag before the tags were removed). Tags that follow one another are
     // removed in this inner loop.
     for (;;) {
-      const char16_t* gt = GreaterAfter(p, end);
+      const char16_t* gt = scan::FindNear<16, u'>'>(p + 1, end);
       if (gt == end) return {p, w};
       const std::ptrdiff_t distance = gt - p;
       if (distance == 2 || distance == 3) {
@@ -293,7 +273,7 @@ Position Removing(Position at, const char16_t* const end, Room& room, Entities& 
       }
       // A line tag that starts after the "<" ends three units on at the earliest.
       if (distance >= 3) {
-        while (gt != end && EndsLineTag(gt)) gt = GreaterAfter(gt, end);
+        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<16, u'>'>(gt + 1, end);
         if (gt == end) return {p, w};
       }
       p = gt + 1;

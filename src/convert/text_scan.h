@@ -186,23 +186,26 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
 }
 
 // The first unit in [q, end) that is one of Units, or end: FindFirstOf for a stop that usually
-// lies within a few units, such as the ">" that ends a tag or the next "<" in dense markup. The
-// first Near units are tested one by one, which the CPU predicts where the same distances repeat
-// (a position computed from a word makes each stop wait for the one before); FindFirstOf reads
-// the rest. What it buys, at 1 MiB against FindFirstOf in its place: RemoveHtml's tag ends (16
-// units) take a quarter of the time on "<b>" openers, 0.6 on links and on links whose text is
-// tags, 0.8 on entities cut by tags, 0.95 on chat text, and only alternating "<" and ">" take
-// 1.4 times as long; HtmlToBBCodes's next "<" (4 units after a form, 8 after a "<" that begins
-// none) takes 0.6 of the time on entities cut by tags and 0.9 on "<b>" openers.
+// lies within a few units, such as the ">" that ends a tag. The first Near units are tested one by
+// one in straight code, which the CPU predicts where the same distances repeat (a position
+// computed from a word makes each stop wait for the one before); FindFirstOf reads the rest. What
+// it buys for RemoveHtml's tag ends (16 units), at 1 MiB against FindFirstOf in its place: a
+// quarter of the time on "<b>" openers, 0.6 on links; and against the same tests in a loop: 0.77
+// on nested colours, 0.79 on links without closers, 0.82 to 0.86 on alternating "<" and ">",
+// while the loop's time moved by up to half again with where its few bytes fell against the
+// 64-byte lines of the code.
 template <std::size_t Near, char16_t... Units>
-inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
-  const char16_t* const near = static_cast<std::size_t>(end - q) > Near ? q + Near : end;
-  for (; q < near; ++q) {
-    if (IsOneOf<Units...>(*q)) return q;
+[[gnu::always_inline]] inline const char16_t* FindNear(const char16_t* q, const char16_t* end) {
+  if (end - q <= static_cast<std::ptrdiff_t>(Near)) {
+    while (q != end && !IsOneOf<Units...>(*q)) ++q;
+    return q;
   }
-  if (q == end) return end;
-  const std::size_t k = FindFirstOf<Units...>(View(q, static_cast<std::size_t>(end - q)), 0);
-  return k == kNone ? end : q + k;
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k < Near; ++k) {
+    if (IsOneOf<Units...>(q[k])) return q + k;
+  }
+  const std::size_t k = FindFirstOf<Units...>(View(q + Near, static_cast<std::size_t>(end - q - Near)), 0);
+  return k == kNone ? end : q + Near + k;
 }
 
 // FindNear by positions: text.find_first_of(units, from). Its own loop over positions: through
