@@ -150,15 +150,17 @@ TEST(BBCodesToHtml, MatchesModelOnGeneratedTexts) {
   }
 }
 
-// Texts of tens of thousands of units, dense in forms: the result is written far past what its
-// buffer holds at first, which is filled only a little ahead of the writing, so rewrites meet
+// Texts of tens of thousands of units, so dense in openers that the result grows far past the
+// text's length, where its buffer is filled only a little ahead of the writing: rewrites meet
 // the edge of the filled part at many offsets.
 TEST(BBCodesToHtml, MatchesModelOnLongTexts) {
-  const std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
+  std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
+  fragments.insert(fragments.end(), 200, u"[color=");
+  fragments.insert(fragments.end(), 200, u"[url=");
   std::mt19937 rng(20270102);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 4; ++i) {
     std::u16string text;
-    while (text.size() < 40000) text += RandomText(rng, fragments, 300);
+    while (text.size() < 30000) text += RandomText(rng, fragments, 300);
     ExpectSameAsModel(text);
     if (HasFatalFailure()) return;
   }
