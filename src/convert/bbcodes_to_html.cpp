@@ -81,12 +81,10 @@ struct Waiting {
 class Sweep {
  public:
   // The result's buffer is reserved for the longest result, so that the rest of the input,
-  // copied as it stands plus what its openers add, always fits. It is filled at once as far as
-  // the input's length, which most results reach, and beyond that just ahead of the writing (see
-  // CopyRun): where each page faults on first touch, the faults of one pass cost less than the
-  // same faults spread over the sweep (about 5% of the time on colours and links at 1 MiB).
+  // copied as it stands plus what its openers add, always fits; `result` fills it just ahead
+  // of the writing (see CopyRun).
   Sweep(View text, scan::Result& result)
-      : text_(text), result_(result), w_(result.begin()), filled_(FillFor(result, w_, text.size())) {}
+      : text_(text), result_(result), w_(result.begin()), filled_(result.end()) {}
 
   // Rewrites the text from its first "[", at `first`, and returns the end of the result.
   char16_t* Run(std::size_t first) {
@@ -198,8 +196,8 @@ class Sweep {
   // Copies the plain text from the end of the last rewrite up to `to`, where the next one starts,
   // and makes sure that the buffer is filled far enough for that rewrite's tag. Every block above
   // about 512 KiB comes fresh from the system in the host, and each of its pages faults when it
-  // is first touched; filled just ahead of the writing, the buffer is touched no further than the
-  // result or the input's length reaches.
+  // is first touched; filled just ahead of the writing, the buffer is touched only as far as the
+  // result reaches.
   void CopyRun(std::size_t to) {
     const std::size_t n = to - run_;
     // Near the end of the reserve, what is filled may stay short of n + kAhead; what will be

@@ -14,8 +14,8 @@
 // and every other text pass through unchanged; a text without "[" comes back equal. There is no
 // failure result (it throws only when memory runs out). Cost: linear in the length of the text;
 // one result buffer per call, reserved for the longest result that a text of its length can give
-// (twelve sevenths of it, a text of colour openers alone), of which no more than the result or
-// the text's length takes is touched; the returned text keeps that capacity.
+// (twelve sevenths of it, a text of colour openers alone), of which only the part that the result
+// takes is touched; the returned text keeps that capacity.
 #pragma once
 
 #include <string>
