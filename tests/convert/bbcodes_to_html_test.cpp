@@ -103,7 +103,7 @@ TEST(BBCodesToHtml, TruncatedFormsAtTheEnd) {
 }
 
 // Plain text of every length up to a few dozen units before and after a run of openers, each
-// text in a heap buffer of exactly its length: the result outgrows its first buffer at every
+// text in a heap buffer of exactly its length: the openers fill the result's room at every
 // offset, and copies of plain text meet the end of the text at every distance from it.
 TEST(BBCodesToHtml, OpenersAfterAndBeforePlainTextOfEveryLength) {
   const std::u16string openers[] = {Repeat(u"[color=", 40), Repeat(u"[url=", 40),
@@ -146,6 +146,22 @@ TEST(BBCodesToHtml, MatchesModelOnGeneratedTexts) {
   // Longer texts, where many openers, brackets and closing codes interleave.
   for (int i = 0; i < 2000; ++i) {
     ExpectSameAsModel(RandomText(rng, fragments, 300));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Texts of tens of thousands of units, so dense in openers that the result grows far past the
+// text's length, where its buffer is filled only a little ahead of the writing: rewrites meet
+// the edge of the filled part at many offsets.
+TEST(BBCodesToHtml, MatchesModelOnLongTexts) {
+  std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
+  fragments.insert(fragments.end(), 200, u"[color=");
+  fragments.insert(fragments.end(), 200, u"[url=");
+  std::mt19937 rng(20270102);
+  for (int i = 0; i < 4; ++i) {
+    std::u16string text;
+    while (text.size() < 30000) text += RandomText(rng, fragments, 300);
+    ExpectSameAsModel(text);
     if (HasFatalFailure()) return;
   }
 }
