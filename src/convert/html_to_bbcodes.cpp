@@ -80,6 +80,9 @@ struct SimpleLetters {
 };
 constexpr SimpleLetters kSimpleLetters;
 
+// The letter of each kind's code: bold, italic, underline.
+constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
+
 inline bool SimpleFormAt(View text, std::size_t p, SimpleForm* form) {
   const std::size_t n = text.size();
   if (p + 2 >= n) return false;
@@ -261,7 +264,6 @@ struct SimpleRewrite {
 
   // Rewrites in work the form that stands at p in the text, if there is one.
   void At(View text, std::size_t p, std::u16string& work) {
-    static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
     SimpleForm form{};
     if (!SimpleFormAt(text, p, &form)) return;
     std::size_t& left = (form.upper ? upperLeft : lowerLeft)[form.kind];
@@ -337,7 +339,6 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   for (std::size_t p = unlisted; p != kNone; p = FindNear<4, u'<'>(text, p + 1)) rewrite.At(text, p, work);
   std::size_t at = work.size();
   work.resize(at + appendedUnits);
-  static constexpr char16_t kLetters[3] = {u'b', u'i', u'u'};
   for (int k = 0; k < 3; ++k) {
     const char16_t code[] = {u'[', u'/', kLetters[k], u']'};
     for (std::size_t i = 0; i < appended[k]; ++i, at += 4) std::memcpy(&work[at], code, sizeof code);

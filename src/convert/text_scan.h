@@ -210,8 +210,8 @@ template <std::size_t Near, char16_t... Units>
 
 // FindNear by positions: text.find_first_of(units, from). Its own loop over positions: through
 // the pointer form it costs HtmlToBBCodes a tenth more on "<b>" openers. GCC unrolls the loop for
-// four units but not for eight; FindNearInSweep writes the tests out for any count, which costs
-// HtmlToBBCodes 1.15 times the time on runs of "<" when used here for four.
+// four units but not for eight; the tests written out here for four, as FindNearInSweep writes
+// them, cost HtmlToBBCodes 1.15 times the time on runs of "<".
 template <std::size_t Near, char16_t... Units>
 inline std::size_t FindNear(View text, std::size_t from) {
   const std::size_t n = text.size();
