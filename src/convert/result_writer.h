@@ -1,0 +1,57 @@
+// ResultWriter: the one writer of a conversion's result. It owns the result's room; a conversion
+// only puts units at the end of what it has written, or replaces a span of what it has written by
+// one unit, and never counts how much room a step takes.
+//
+// The room is reserved once, from the longest result that the conversion states for its input's
+// length (or an exact count). Every write checks its own room: a write that would pass it grows
+// the room first, so a bound stated too small costs a copy of the result, never a unit. Units
+// are filled only a little ahead of the writing (at most kFillAhead units past the longest write
+// so far), so the pages of the room that the result never reaches are never touched: in the host,
+// blocks above about 512 KiB come fresh from the system, and an untouched page costs nothing.
+//
+// Throws std::length_error or std::bad_alloc when memory runs out, and std::out_of_range when a
+// replacement names units that were never written.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class ResultWriter {
+ public:
+  // The most units that are filled past the end of the longest write before they are written.
+  static constexpr std::size_t kFillAhead = 2048;
+
+  // room: the most units the result can hold.
+  explicit ResultWriter(std::size_t room);
+  // The same, reusing storage's block when it holds room units already (its pages have been
+  // touched once; a new block would be fresh from the system again).
+  ResultWriter(std::u16string&& storage, std::size_t room);
+
+  void Put(char16_t unit) {
+    Ensure(1);
+    text_[used_++] = unit;
+  }
+  void Put(std::u16string_view units);
+
+  // The units written so far.
+  std::size_t Size() const { return used_; }
+  std::u16string_view Written() const { return std::u16string_view(text_.data(), used_); }
+
+  // Replaces the `length` written units from pos on by the one unit `unit`; the units written
+  // after them move up. length is at least 1.
+  void Replace(std::size_t pos, std::size_t length, char16_t unit);
+
+  // The result: the units written, in a string that keeps the room's block.
+  std::u16string Finish() &&;
+
+ private:
+  void Ensure(std::size_t units) {
+    if (units > text_.size() - used_) Fill(units);
+  }
+  // Fills the room so that `units` more units can be written, growing the room when they pass it.
+  void Fill(std::size_t units);
+
+  std::u16string text_;   // its size: the units filled; [0, used_) is the result
+  std::size_t used_ = 0;  // never more than text_.size()
+};
