@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and regenerates docs/performance.md: the four conversions and the receive
-# and send paths natively (the `bench` preset, -O2), beside the conversions of earlier commits
+# and send paths natively (the `bench` preset, optimised as the DLL is), beside the conversions of earlier commits
 # (built from git into the same binary: bench/CMakeLists.txt) and libpurple's HTML stripping as a
 # peer, the instruction-count growth check, and the real filter path through velsum.dll under Wine.
 # The native benchmark runs twice: on glibc's warm heap (every size), and with every block above
@@ -13,7 +13,7 @@
 # the report uses the best repetition, as other load on the machine only adds time; the repetitions of all benchmarks are interleaved in random order,
 # so that a burst of load elsewhere on the machine spreads over many rows instead of halving a
 # few), BENCH_BEFORE (the earlier commits to time, a ";"-separated list, default
-# "b60166e;700bbd7"), BENCH_CPUS (the processors the native benchmark is pinned to, a taskset
+# "8806ebc;b60166e"), BENCH_CPUS (the processors the native benchmark is pinned to, a taskset
 # list, default the last four), BENCH_JOBS (parallel build and growth-check jobs, default 4), BENCH_WINDOWS=0 to leave
 # out the Wine measurement. Raw results stay in build/bench (results.json, results-fresh.json,
 # growth.tsv, windows.tsv, times.tsv).
@@ -22,7 +22,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 cd "$root"
 jobs="${BENCH_JOBS:-4}"
-before="${BENCH_BEFORE-b60166e;700bbd7}"
+before="${BENCH_BEFORE-8806ebc;b60166e}"
 # A few processors, not one: on a shared machine another process that lands on a lone pinned
 # processor halves the benchmark's share of it, where among four the scheduler finds a free one.
 n="$(nproc)"
