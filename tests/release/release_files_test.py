@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The release's own tools: scripts/md-to-text.py, which turns the user guide and the changelog
 into the shipped texts, and scripts/check-release.py, which checks an archive's contents. The
-check is shown live on small archives that are broken in one way each. Also: the README names
-every package that scripts/setup.sh installs."""
+check is shown live on small archives that are broken in one way each. Also: scripts/setup.sh's
+two sets of packages, installed through stand-ins for dpkg and apt, and the README naming every
+one of them."""
 import importlib.util
 import os
 import re
+import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -97,11 +100,124 @@ class MarkdownToText(unittest.TestCase):
                     self.assertEqual(check_release.changelog_faults(document, text, version), [])
 
 
+SETUP = os.path.join(ROOT, "scripts", "setup.sh")
+
+
+def setup_sets():
+    """The two sets of packages that scripts/setup.sh names: what running needs, what tests add."""
+    with open(SETUP, encoding="utf-8") as f:
+        setup = f.read()
+    return [re.search(rf"^{name}=\((.*?)\)", setup, flags=re.M | re.S).group(1).split()
+            for name in ("run_packages", "test_packages")]
+
+
+# Stand-ins for the commands that scripts/setup.sh calls: dpkg-query knows the packages in
+# $INSTALLED, apt-cache offers every package but those in $UNOFFERED, and every call of apt-get
+# and dpkg is written to $CALLS.
+FAKE_COMMANDS = {
+    "dpkg-query": """#!/bin/sh
+for p in $INSTALLED; do [ "$p" = "$3" ] && { printf 'install ok installed'; exit 0; }; done
+exit 1
+""",
+    "apt-cache": """#!/bin/sh
+for p in $UNOFFERED; do [ "$p" = "$2" ] && { printf '%s:\n  Installed: (none)\n  Candidate: (none)\n' "$2"; exit 0; }; done
+printf '%s:\n  Installed: (none)\n  Candidate: 1.0\n' "$2"
+""",
+    "apt-get": """#!/bin/sh
+echo "apt-get $*" >>"$CALLS"
+""",
+    "dpkg": """#!/bin/sh
+[ "$1" = --print-foreign-architectures ] && { echo i386; exit 0; }
+echo "dpkg $*" >>"$CALLS"
+""",
+    "id": "#!/bin/sh\necho 0\n",
+}
+
+
+class Setup(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work)
+        self.bin = os.path.join(self.work, "bin")
+        os.mkdir(self.bin)
+        for name, script in FAKE_COMMANDS.items():
+            path = os.path.join(self.bin, name)
+            with open(path, "w") as f:
+                f.write(script)
+            os.chmod(path, stat.S_IRWXU)
+        self.calls = os.path.join(self.work, "calls")
+        self.run_set, self.test_set = setup_sets()
+
+    def setup(self, args, installed=(), unoffered=()):
+        """scripts/setup.sh's exit code, its stderr, and the apt-get and dpkg calls it made."""
+        if os.path.exists(self.calls):
+            os.remove(self.calls)
+        env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], CALLS=self.calls,
+                   INSTALLED=" ".join(installed), UNOFFERED=" ".join(unoffered))
+        result = subprocess.run(["bash", SETUP] + args, env=env, capture_output=True, text=True)
+        calls = []
+        if os.path.exists(self.calls):
+            with open(self.calls) as f:
+                calls = f.read().splitlines()
+        return result.returncode, result.stderr, calls
+
+    def installed(self, calls):
+        install = [c for c in calls if c.startswith("apt-get install")]
+        self.assertEqual(len(install), 1, calls)
+        self.assertEqual(calls[-1], install[0], "the install comes last")
+        self.assertIn("apt-get update -qq", calls)
+        return [word for word in install[0].split()[2:] if not word.startswith("-")]
+
+    def test_the_sets(self):
+        self.assertEqual(set(self.run_set) & set(self.test_set), set())
+        # Running builds the DLL and velsum-run and runs them under Wine of both widths ...
+        for package in ["cmake", "g++-mingw-w64-i686-win32", "g++-mingw-w64-x86-64-posix", "wine32:i386", "wine64"]:
+            self.assertIn(package, self.run_set)
+        # ... and needs nothing that only the tests, the benchmarks or the release use.
+        for package in ["googletest", "libbenchmark-dev", "clang", "libclang-rt-14-dev", "valgrind", "xvfb",
+                        "imagemagick", "strip-nondeterminism"]:
+            self.assertIn(package, self.test_set)
+
+    def test_what_each_command_installs(self):
+        cases = [
+            ("running, on a bare machine", ["--run"], [], self.run_set),
+            ("the tests, on a bare machine", [], [], self.run_set + self.test_set),
+            ("the tests, after running", [], self.run_set, self.test_set),
+            ("running, one package missing", ["--run"], [p for p in self.run_set if p != "wine64"], ["wine64"]),
+            ("running, with only the tests' packages there", ["--run"], self.test_set, self.run_set),
+        ]
+        for what, args, installed, wanted in cases:
+            with self.subTest(what):
+                code, err, calls = self.setup(args, installed)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(self.installed(calls), wanted)
+                self.assertEqual(err, f"setup: installing {' '.join(wanted)}\n")
+
+    def test_nothing_to_do_is_silent(self):
+        for args, installed in [(["--run"], self.run_set), ([], self.run_set + self.test_set)]:
+            with self.subTest(args=args):
+                self.assertEqual(self.setup(args, installed), (0, "", []))
+
+    def test_a_package_the_sources_lack_stops_before_apt_installs(self):
+        code, err, calls = self.setup([], unoffered=["libclang-rt-14-dev", "wine32:i386"])
+        self.assertEqual(code, 1)
+        self.assertEqual(len(err.splitlines()), 2, err)  # what it installs, then why it cannot
+        self.assertIn("no package wine32:i386 libclang-rt-14-dev in the package sources", err)
+        self.assertIn("Debian 12", err)
+        self.assertFalse([c for c in calls if c.startswith("apt-get install")], calls)
+        # A package that is there already needs no source.
+        code, err, calls = self.setup(["--run"], installed=["wine32:i386"], unoffered=["wine32:i386"])
+        self.assertEqual(code, 0, err)
+
+    def test_a_bad_argument(self):
+        code, err, calls = self.setup(["--tests"])
+        self.assertEqual((code, calls), (2, []))
+        self.assertIn("usage: scripts/setup.sh [--run]", err)
+
+
 class Readme(unittest.TestCase):
     def test_names_every_package_that_setup_installs(self):
-        with open(os.path.join(ROOT, "scripts", "setup.sh"), encoding="utf-8") as f:
-            setup = f.read()
-        packages = re.search(r"^packages=\((.*?)\)", setup, flags=re.M | re.S).group(1).split()
+        packages = [p for packages in setup_sets() for p in packages]
         self.assertIn("strip-nondeterminism", packages)
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
             readme = f.read()
