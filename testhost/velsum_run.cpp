@@ -129,7 +129,7 @@ bool RoundTrips(unsigned codePage, const std::u16string& text) {
 
 // How many characters of the text the code page cannot hold: those its conversion replaces, with
 // its default character or a look-alike. A surrogate pair is one character.
-std::size_t Unheld(unsigned codePage, const std::u16string& text) {
+std::size_t CharactersReplaced(unsigned codePage, const std::u16string& text) {
   if (RoundTrips(codePage, text)) return 0;
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -266,11 +266,13 @@ int wmain(int argc, wchar_t** argv) {
   // The code page of the ANSI text that the message is handed over in, if any.
   const unsigned handedCodePage = o.layout == "pair" ? host.codePage : ansiCodePage;
   if (o.layout != "utf8") {
-    if (const std::size_t unheld = Unheld(handedCodePage, text)) {
+    if (const std::size_t replaced = CharactersReplaced(handedCodePage, text)) {
       const unsigned shown = handedCodePage == CP_ACP ? GetACP() : handedCodePage;
-      std::fprintf(stderr, "velsum-run: warning: code page %u cannot hold %lu character%s of the message, which %s replaced%s\n",
-                   shown, static_cast<unsigned long>(unheld), unheld == 1 ? "" : "s", unheld == 1 ? "was" : "were",
-                   o.layout == "pair" ? " in its ANSI part" : "");
+      std::fprintf(stderr,
+                   "velsum-run: warning: code page %u cannot hold %lu character%s of the message, which %s "
+                   "replaced%s\n",
+                   shown, static_cast<unsigned long>(replaced), replaced == 1 ? "" : "s",
+                   replaced == 1 ? "was" : "were", o.layout == "pair" ? " in its ANSI part" : "");
     }
   }
   const DWORD flags = o.layout == "utf8" ? kFlagUtf8 : o.layout == "pair" ? kFlagUnicodePair : 0;
