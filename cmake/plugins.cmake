@@ -21,19 +21,24 @@ target_compile_definitions(velsum_frame PRIVATE
 add_library(velsum SHARED src/plugin/velsum.def)
 set_target_properties(velsum PROPERTIES PREFIX "" OUTPUT_NAME velsum)
 target_link_libraries(velsum PRIVATE velsum_frame velsum_page)
-target_link_options(velsum PRIVATE -s)  # no symbols or debug sections in the shipped DLL
+# A GUI image, as a plugin of a GUI host is (the linker's default is a console image), for the
+# test builds too, so that they load as velsum.dll does.
+set(VELSUM_GUI_IMAGE -Wl,--subsystem,windows)
+target_link_options(velsum PRIVATE -s ${VELSUM_GUI_IMAGE})  # no symbols or debug sections in the shipped DLL
 
 if(VELSUM_TESTS)
   # The plugin's own objects plus the counting allocation functions. velsum.dll itself is untouched.
   add_library(velsum_faults SHARED tests/hostile/fault_alloc.cpp tests/hostile/velsum_faults.def)
   set_target_properties(velsum_faults PROPERTIES PREFIX "" OUTPUT_NAME velsum_faults)
   target_link_libraries(velsum_faults PRIVATE velsum_frame velsum_page)
+  target_link_options(velsum_faults PRIVATE ${VELSUM_GUI_IMAGE})
 
   # The frame compiled once more with addresses, which tests/plugin/lifecycle_test.cpp expects;
   # the page's objects are velsum.dll's.
   add_library(velsum_addressed SHARED src/plugin/plugin.cpp tests/plugin/velsum_addressed.def)
   set_target_properties(velsum_addressed PROPERTIES PREFIX "" OUTPUT_NAME velsum_addressed)
   target_link_libraries(velsum_addressed PRIVATE velsum_page)
+  target_link_options(velsum_addressed PRIVATE ${VELSUM_GUI_IMAGE})
   target_compile_definitions(velsum_addressed PRIVATE
     VELSUM_UPDATE_HOST="updates.example.org"
     VELSUM_AUTHOR_EMAIL="velsum@example.org"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks a built velsum.dll as the host will see it: for the 32-bit host a PE32 i386 DLL, for
-# the 64-bit host a PE32+ x86-64 DLL; either exports exactly the five entry points, by their
-# undecorated names, and imports only functions that the oldest Windows of its width exports
-# (scripts/check-imports.py with the lists in tests/release/winapi-nt5/): Windows XP (NT 5.1) for
-# the 32-bit DLL, Windows XP x64 and Server 2003 x64 (NT 5.2) for the 64-bit one.
+# the 64-bit host a PE32+ x86-64 DLL; either a GUI image (subsystem "Windows GUI", as a plugin of
+# a GUI program is, not "Windows CUI", a console program's), exports exactly the five entry
+# points, by their undecorated names, and imports only functions that the oldest Windows of its
+# width exports (scripts/check-imports.py with the lists in tests/release/winapi-nt5/): Windows
+# XP (NT 5.1) for the 32-bit DLL, Windows XP x64 and Server 2003 x64 (NT 5.2) for the 64-bit one.
 #   scripts/check-dll.sh [--arch 32|64] [DLL]      (default: 32, the DLL of that width's build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -23,6 +24,8 @@ dump="$("$objdump" -p "$dll" 2>&1)" || fail "not a $kind image: $dump"
 grep -q "file format $format\$" <<<"$dump" || fail "not a $kind image"
 grep -q "^Magic[[:space:]]*$magic" <<<"$dump" || fail "not a $kind image (optional header magic)"
 sed -n '/^Characteristics/,/^$/p' <<<"$dump" | grep -qx $'\tDLL' || fail "not a DLL"
+subsystem="$(sed -n 's/^Subsystem[[:space:]]*[0-9a-fA-F]*[[:space:]]*(\(.*\))$/\1/p' <<<"$dump")"
+[ "$subsystem" = "Windows GUI" ] || fail "the subsystem is '${subsystem:-unknown}', not 'Windows GUI'"
 
 exports="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -n 's/^\s*\[\s*[0-9]*\] \([A-Za-z_@0-9]*\)$/\1/p' | sort | tr '\n' ' ')"
 [ "$exports" = "Load MirandaPluginInfo MirandaPluginInfoEx MirandaPluginInterfaces Unload " ] ||
@@ -33,4 +36,4 @@ python3 "$root/scripts/check-imports.py" "$root/tests/release/winapi-nt5/$system
   fail "imports what the Windows of tests/release/winapi-nt5/$system lacks (listed above)"
 
 imports="$(sed -n 's/^\s*DLL Name: //p' <<<"$dump" | tr '[:upper:]' '[:lower:]' | sort -u)"
-echo "check-dll: $dll: $kind, imports from $(echo $imports) (all in $system), exports: $exports"
+echo "check-dll: $dll: $kind GUI image, imports from $(echo $imports) (all in $system), exports: $exports"

@@ -10,10 +10,12 @@ the files that a user unpacks into the Miranda IM folder:
   Docs/velsum-license.txt, each with Windows line ends (also on its last line), and plain ASCII
   or UTF-8 with a byte-order mark, so that old versions of Notepad show it properly.
 The readme is plain text: no Markdown marks, and "velsum VERSION" as its first line. The
-changelog has one entry for each version, newest first, the newest being VERSION. The
+changelog has one entry for each version, newest first, the newest being VERSION, each titled
+with its version and the day of its release, "VERSION (YYYY-MM-DD)". The
 translation template names VERSION in its first line.
 Prints every fault found, one a line, and exits 1 if there was any.
 """
+import datetime
 import os
 import re
 import struct
@@ -39,7 +41,8 @@ MARKDOWN_MARKS = [
     ("a line break mark", re.compile(r"\\$")),
     ("a code fence", re.compile(r"^ {0,3}~~~")),
 ]
-VERSION_LINE = re.compile(r"^[0-9]+(\.[0-9]+)+$")
+# A changelog entry's title: the version, then the day of its release if the title is right.
+ENTRY_TITLE = re.compile(r"^([0-9]+(?:\.[0-9]+)+)(?: \(([^)]*)\))?$")
 
 
 def text_faults(name, data):
@@ -76,20 +79,35 @@ def markdown_faults(name, text):
     return faults
 
 
-def changelog_faults(name, text, version):
-    """The entries are the lines that hold only a version and are underlined."""
+def changelog_entries(text):
+    """The (version, day) of each entry: the underlined lines that begin with a version; the day
+    is None when the title gives none."""
     lines = text.split("\n")
-    entries = [line for line, below in zip(lines, lines[1:])
-               if VERSION_LINE.match(line) and re.fullmatch(r"-+|=+", below)]
+    return [ENTRY_TITLE.match(line).groups() for line, below in zip(lines, lines[1:])
+            if ENTRY_TITLE.match(line) and re.fullmatch(r"-+|=+", below)]
+
+
+def changelog_faults(name, text, version):
+    entries = changelog_entries(text)
     if not entries:
         return [f"{name} has no entry for a version"]
     faults = []
-    if entries[0] != version:
-        faults.append(f"{name} begins with {entries[0]}, not with the version {version}")
-    numbers = [tuple(int(n) for n in entry.split(".")) for entry in entries]
-    for newer, older, text_newer, text_older in zip(numbers, numbers[1:], entries, entries[1:]):
-        if newer <= older:
-            faults.append(f"{name} has {text_newer} before {text_older}: not one entry a version, newest first")
+    if entries[0][0] != version:
+        faults.append(f"{name} begins with {entries[0][0]}, not with the version {version}")
+    days = []
+    for entry, day in entries:
+        try:
+            days.append(datetime.date.fromisoformat(day or ""))
+        except ValueError:
+            faults.append(f"{name}: the entry for {entry} gives no day of release as (YYYY-MM-DD)")
+            days.append(None)
+    numbers = [tuple(int(n) for n in entry.split(".")) for entry, _ in entries]
+    for i in range(len(entries) - 1):
+        (newer, newer_day), (older, older_day) = entries[i], entries[i + 1]
+        if numbers[i] <= numbers[i + 1]:
+            faults.append(f"{name} has {newer} before {older}: not one entry a version, newest first")
+        elif days[i] and days[i + 1] and days[i] < days[i + 1]:
+            faults.append(f"{name} dates {newer} ({newer_day}) before {older} ({older_day})")
     return faults
 
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds velsum.dll and passes one message through it in the host of our own
-# (velsum-run under Wine); `scripts/run.sh --help` shows the options.
+# (velsum-run under Wine); `scripts/run.sh --help` shows the options. Sets up only what running
+# needs (scripts/setup.sh --run) and builds without the tests, in build/run-windows and
+# build/run-windows64.
 # The command line is checked here, before anything is set up or built, so that a mistake is
 # reported at once; velsum-run checks the same rules with the same words. The message reaches
 # velsum-run on its standard input, never on its command line, so that no command-line limit
@@ -17,7 +19,8 @@ under Wine, passes one message through it and prints what the next module of the
 received: the text as UTF-8, exactly as delivered, with a line end after it only when it does
 not end with one.
 
-Options, in any order:
+Options, in any order; an option that takes a value takes it as the next argument or after "="
+(--arch 64 or --arch=64):
   --file PATH        read the message from a file, of any size, as UTF-8; --file - reads
                      standard input
   --arch 32|64       32 (default): the DLL for 32-bit hosts under 32-bit Wine;
@@ -30,7 +33,10 @@ Options, in any order:
                        pair  an ANSI string followed by its UTF-16 copy
                        ansi  plain ANSI (incoming: the system code page; outgoing: the
                              language pack's)
-  --codepage N       the language pack's code page, 0 to 65535 (default 1252)
+  --codepage N       the language pack's code page (default 1252): one that the system has,
+                     or 0 for the system's ANSI code page, as a host without a language pack
+                     gives; characters of the message that the ANSI text cannot hold are
+                     replaced, and a warning on stderr says how many
   --set Name=Value   a setting of module "velsum" (names as written here):
                        FilterIn=0|1   remove HTML from incoming messages (default 1)
                        FilterOut=0|1  encode HTML in outgoing messages (default 0)
@@ -44,6 +50,7 @@ Options, in any order:
   --otr 0|1          the contact's OTR "Encrypted" state (default: not set, not encrypted)
   --hex              print every byte the chain received, in hex, instead of the text
   -h, --help         print this and exit
+  --version          print velsum's version and exit
   --                 the next argument is the message, even if it begins with -
 
 Exit status: 0 the message was delivered; 1 the build, the plugin or its delivery failed;
@@ -66,10 +73,27 @@ number() {
   fi
 }
 
+# The version of the sources, which the build gives the DLL.
+version() {
+  sed -n 's/^project(velsum VERSION \([0-9.]*\) .*/velsum \1/p' "$root/CMakeLists.txt"
+}
+
 for arg in "$@"; do
   [ "$arg" = -- ] && break
-  case "$arg" in -h|--help) usage; exit 0 ;; esac
+  case "$arg" in
+    -h|--help) usage; exit 0 ;;
+    --version) version; exit 0 ;;
+  esac
 done
+
+# An argument that begins with "-" but is no option: an option's form (--word, -x) gets a pointer
+# at the usage; anything else is more likely a message, which goes after --.
+unknown() {
+  if [[ "$1" =~ ^(--[A-Za-z0-9][A-Za-z0-9-]*(=.*)?|-[A-Za-z])$ ]]; then
+    fail "unknown option '$1' (--help lists the options)"
+  fi
+  fail "unknown option '$1' (a message that begins with - goes after --; --help lists the options)"
+}
 
 width=32
 options=()  # for velsum-run
@@ -83,6 +107,13 @@ message() {
 }
 while [ $# -gt 0 ]; do
   case "$1" in
+    # --name=VALUE: the same as --name VALUE.
+    --arch=*|--layout=*|--codepage=*|--otr=*|--set=*|--file=*)
+      name="${1%%=*}" value="${1#*=}"
+      shift
+      set -- "$name" "$value" "$@"
+      continue ;;
+    --recv=*|--send=*|--sendw=*|--hex=*|--help=*|--version=*) fail "${1%%=*} takes no value" ;;
     --arch|--layout|--codepage|--otr|--set|--file)
       [ $# -ge 2 ] || fail "$1 needs a value"
       value="$2"
@@ -110,7 +141,7 @@ while [ $# -gt 0 ]; do
     --)
       shift
       while [ $# -gt 0 ]; do message "'$1'"; text="$1"; shift; done ;;
-    -*) fail "unknown option '$1'" ;;
+    -*) unknown "$1" ;;
     *) message "'$1'"; text="$1"; shift ;;
   esac
 done
@@ -126,16 +157,20 @@ case "$width" in
   64) preset=windows64 ;;
 esac
 # Standard input may hold the message: nothing but velsum-run reads it.
-"$root/scripts/setup.sh" </dev/null
+"$root/scripts/setup.sh" --run </dev/null
 cd "$root"
-# Configured again only when the presets changed: the build itself runs CMake again whenever a
-# CMakeLists.txt or the toolchain file changes.
-if [ ! "build/$preset/CMakeCache.txt" -nt CMakePresets.json ]; then
-  cmake --preset "$preset" >/dev/null </dev/null
+# The preset's build without the tests, which need GoogleTest, in a folder of its own. Configured
+# again only when the presets changed: the build itself runs CMake again whenever a CMakeLists.txt
+# or the toolchain file changes.
+build="build/run-$preset"
+if [ ! "$build/CMakeCache.txt" -nt CMakePresets.json ]; then
+  cmake --preset "$preset" -B "$build" -DVELSUM_TESTS=OFF >/dev/null </dev/null ||
+    { echo "run: configuring the build failed" >&2; exit 1; }
 fi
-cmake --build --preset "$preset" -j"$(nproc)" --target velsum velsum-run >/dev/null </dev/null
+cmake --build "$build" -j"$(nproc)" --target velsum velsum-run >/dev/null </dev/null ||
+  { echo "run: the build failed" >&2; exit 1; }
 source "$root/scripts/wine-env.sh" "$width" </dev/null
-exe="$root/build/$preset/bin/velsum-run.exe"
+exe="$root/$build/bin/velsum-run.exe"
 if [ "$from_file" = 1 ]; then
   exec wine "$exe" "${options[@]}" --file -
 else

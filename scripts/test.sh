@@ -3,7 +3,8 @@
 # undefined-behaviour sanitizers), then both Windows builds, each under Wine of its width: the
 # conversions and the code-page layer, velsum.dll loaded by the host of our own, and the options
 # page in a real window on a virtual X display; 32 bits first (preset `windows`), then 64 bits
-# (preset `windows64`), from the same test sources.
+# (preset `windows64`), from the same test sources. Sets up every package first, those that
+# running needs and those that the tests add (scripts/setup.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"

@@ -6,22 +6,32 @@
 //
 // Options, in any order: --recv | --send | --sendw, --layout utf8|pair|ansi, --codepage N,
 // --set Name=Value (FilterIn, FilterOut, BBCodes, HTML: 0 or 1; ApplyTo: 0 to 3), --otr 0|1,
-// --hex, --help; "--" makes the next argument the message even when it begins with "-".
+// --hex, --help, --version; an option's value is the next argument or follows "=" (--otr=1);
+// "--" makes the next argument the message even when it begins with "-".
 // A message from a file or from standard input is its bytes as UTF-8, unchanged (a final line
 // end included), of any size; scripts/run.sh always hands the message over that way, so that the
 // Windows command-line limit never applies. The text is printed as UTF-8 (for a Unicode pair,
 // its UTF-16 part) exactly as delivered, with a line end after it only when it does not already
-// end with one; --hex prints every byte instead.
+// end with one; --hex prints every byte instead. --version prints the version of the velsum.dll
+// that it loads.
+//
+// The code page must be one that the system has (or 0, the system's ANSI code page). Characters
+// of the message that an ANSI text in the layout's code page cannot hold are replaced there, as
+// the platform's conversion replaces them, and one warning line on stderr says how many.
 //
 // A bad command line gets one line on stderr that names what was wrong, and exit 2; scripts/run.sh
-// checks the same rules with the same words before it builds anything. Exit 1: the plugin did not
-// load or the chain was not called once.
+// checks the same rules with the same words before it builds anything, but for the code page,
+// which only the system can tell. Exit 1: the plugin did not load or the chain was not called
+// once.
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +47,8 @@ const char kUsage[] =
     "       velsum-run [options] --file PATH     (--file - reads standard input)\n"
     "options: --recv|--send|--sendw  --layout utf8|pair|ansi  --codepage N (0 to 65535)\n"
     "         --set Name=Value (FilterIn, FilterOut, BBCodes, HTML: 0 or 1; ApplyTo: 0 to 3)\n"
-    "         --otr 0|1  --hex  --help  -- (the next argument is the message)\n";
+    "         --otr 0|1  --hex  --help  --version  -- (the next argument is the message)\n"
+    "         a value follows its option as the next argument or after \"=\": --otr=1\n";
 
 struct BadCommandLine {
   std::string what;
@@ -87,6 +98,49 @@ std::string ReadMessage(const std::u16string& path) {
   return bytes;
 }
 
+// An argument that begins with "-" but is no option: an option's form (--word, -x) gets a pointer
+// at the usage; anything else is more likely a message, which goes after --.
+[[noreturn]] void Unknown(const std::string& a) {
+  const bool optionForm =
+      (a.size() == 2 && std::isalpha(static_cast<unsigned char>(a[1]))) ||
+      (a.size() > 2 && a[1] == '-' && std::isalnum(static_cast<unsigned char>(a[2])) &&
+       std::all_of(a.begin() + 2, std::find(a.begin(), a.end(), '='),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; }));
+  if (optionForm) Bad("unknown option '" + a + "' (--help lists the options)");
+  Bad("unknown option '" + a + "' (a message that begins with - goes after --; --help lists the options)");
+}
+
+// A code page that the system has; 0 is the system's ANSI code page, which a host without a
+// language pack gives.
+unsigned CodePage(const std::string& text) {
+  const unsigned codePage = static_cast<unsigned>(Number("--codepage", text, 65535, "0 to 65535"));
+  if (codePage != CP_ACP && !IsValidCodePage(codePage))
+    Bad("--codepage: this system has no code page " + std::to_string(codePage));
+  return codePage;
+}
+
+// Whether the text comes back from the code page as it was.
+bool RoundTrips(unsigned codePage, const std::u16string& text) {
+  const std::optional<std::string> bytes = testhost::Encode(codePage, text);
+  if (!bytes) return false;
+  const std::optional<std::u16string> back = testhost::Decode(codePage, bytes->c_str());
+  return back && *back == text;
+}
+
+// How many characters of the text the code page cannot hold: those its conversion replaces, with
+// its default character or a look-alike. A surrogate pair is one character.
+std::size_t CharactersReplaced(unsigned codePage, const std::u16string& text) {
+  if (RoundTrips(codePage, text)) return 0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const bool pair = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]);
+    const std::size_t units = pair ? 2 : 1;
+    if (!RoundTrips(codePage, text.substr(i, units))) ++count;
+    i += units;
+  }
+  return count;
+}
+
 struct Options {
   std::string direction = "recv", layout = "utf8";
   unsigned codePage = 1252;
@@ -106,17 +160,25 @@ Options Parse(int argc, wchar_t** argv) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::u16string arg(reinterpret_cast<const char16_t*>(argv[i]));
-    const std::string a = testhost::Utf8(arg);
-    if (optionsEnd || a.empty() || a[0] != '-') {
-      message("'" + a + "'");
+    const std::string whole = testhost::Utf8(arg);
+    if (optionsEnd || whole.empty() || whole[0] != '-') {
+      message("'" + whole + "'");
       o.text = arg;
       o.haveText = true;
       continue;
     }
+    // --name=VALUE is --name VALUE.
+    const std::size_t equals = arg.rfind(u"--", 0) == 0 ? arg.find(u'=') : std::u16string::npos;
+    const bool inlineValue = equals != std::u16string::npos;
+    const std::string a = inlineValue ? testhost::Utf8(arg.substr(0, equals)) : whole;
     auto value = [&]() -> std::u16string {
+      if (inlineValue) return arg.substr(equals + 1);
       if (i + 1 >= argc) Bad(a + " needs a value");
       return reinterpret_cast<const char16_t*>(argv[++i]);
     };
+    const bool flag = a == "--recv" || a == "--send" || a == "--sendw" || a == "--hex" || a == "--help" ||
+                      a == "--version";
+    if (flag && inlineValue) Bad(a + " takes no value");
     if (a == "--") optionsEnd = true;
     else if (a == "--recv" || a == "--send" || a == "--sendw") o.direction = a.substr(2);
     else if (a == "--hex") o.hex = true;
@@ -125,7 +187,7 @@ Options Parse(int argc, wchar_t** argv) {
       if (o.layout != "utf8" && o.layout != "pair" && o.layout != "ansi")
         Bad("unknown layout '" + o.layout + "' (utf8, pair or ansi)");
     } else if (a == "--codepage") {
-      o.codePage = static_cast<unsigned>(Number("--codepage", testhost::Utf8(value()), 65535, "0 to 65535"));
+      o.codePage = CodePage(testhost::Utf8(value()));
     } else if (a == "--otr") {
       o.otr = static_cast<int>(Number("--otr", testhost::Utf8(value()), 1, "0 or 1"));
     } else if (a == "--set") {
@@ -144,11 +206,24 @@ Options Parse(int argc, wchar_t** argv) {
       o.file = path;
       o.haveFile = true;
     } else {
-      Bad("unknown option '" + a + "'");
+      Unknown(whole);
     }
   }
   if (!o.haveText && !o.haveFile) Bad("no message (give TEXT or --file PATH; --help shows the usage)");
   return o;
+}
+
+// The version of the velsum.dll that velsum-run loads, from its plugin-info record.
+int PrintVersion() {
+  Host& host = Host::Get();
+  if (!host.LoadPlugin()) {
+    std::fputs("velsum-run: cannot load velsum.dll\n", stderr);
+    return 1;
+  }
+  const DWORD v = host.pluginInfoEx(0x00080000)->version;
+  std::printf("velsum %lu.%lu.%lu.%lu\n", v >> 24, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  host.UnloadPlugin();
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -161,6 +236,7 @@ int wmain(int argc, wchar_t** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
+    if (a == L"--version") return PrintVersion();
   }
   Options o;
   std::u16string text;
@@ -187,6 +263,18 @@ int wmain(int argc, wchar_t** argv) {
   // Plain ANSI is read by the receive filter in the system code page, by the send filters in the
   // language pack's.
   const unsigned ansiCodePage = receive ? CP_ACP : host.codePage;
+  // The code page of the ANSI text that the message is handed over in, if any.
+  const unsigned handedCodePage = o.layout == "pair" ? host.codePage : ansiCodePage;
+  if (o.layout != "utf8") {
+    if (const std::size_t replaced = CharactersReplaced(handedCodePage, text)) {
+      const unsigned shown = handedCodePage == CP_ACP ? GetACP() : handedCodePage;
+      std::fprintf(stderr,
+                   "velsum-run: warning: code page %u cannot hold %lu character%s of the message, which %s "
+                   "replaced%s\n",
+                   shown, static_cast<unsigned long>(replaced), replaced == 1 ? "" : "s",
+                   replaced == 1 ? "was" : "were", o.layout == "pair" ? " in its ANSI part" : "");
+    }
+  }
   const DWORD flags = o.layout == "utf8" ? kFlagUtf8 : o.layout == "pair" ? kFlagUnicodePair : 0;
   const std::string bytes = o.layout == "utf8"   ? testhost::Utf8Message(text)
                             : o.layout == "pair" ? testhost::PairMessage(text, host.codePage)

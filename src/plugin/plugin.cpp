@@ -34,14 +34,15 @@ PLUGININFOEX g_pluginInfo = {
     VELSUM_HOMEPAGE,
     0,
     0,
-    // {6a1b2c3d-5e4f-4a60-8b71-92a3b4c5d6e7}
-    {0x6a1b2c3d, 0x5e4f, 0x4a60, {0x8b, 0x71, 0x92, 0xa3, 0xb4, 0xc5, 0xd6, 0xe7}},
+    // {1a1be815-4b0f-4d20-936b-a9e2c5b70730}: how the host tells velsum from every other plugin,
+    // random (version 4); it never changes once released.
+    {0x1a1be815, 0x4b0f, 0x4d20, {0x93, 0x6b, 0xa9, 0xe2, 0xc5, 0xb7, 0x07, 0x30}},
 };
 
 // The plugin's own interface, then the all-zero UUID that ends the list.
 MUUID g_interfaces[] = {
-    // {c4d2e1f0-3b7a-4e59-9c18-0f2e6d5a4b39}
-    {0xc4d2e1f0, 0x3b7a, 0x4e59, {0x9c, 0x18, 0x0f, 0x2e, 0x6d, 0x5a, 0x4b, 0x39}},
+    // {4200f0fa-e972-460b-baa6-15e703cd7329}, random (version 4)
+    {0x4200f0fa, 0xe972, 0x460b, {0xba, 0xa6, 0x15, 0xe7, 0x03, 0xcd, 0x73, 0x29}},
     {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
 };
 

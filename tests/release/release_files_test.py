@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The release's own tools: scripts/md-to-text.py, which turns the user guide and the changelog
 into the shipped texts, and scripts/check-release.py, which checks an archive's contents. The
-check is shown live on small archives that are broken in one way each. Also: the README names
-every package that scripts/setup.sh installs."""
+check is shown live on small archives that are broken in one way each. Also: scripts/setup.sh's
+two sets of packages, installed through stand-ins for dpkg and apt, and the README naming every
+one of them."""
 import importlib.util
 import os
 import re
+import shutil
+import stat
 import struct
 import subprocess
 import sys
@@ -52,12 +55,35 @@ class MarkdownToText(unittest.TestCase):
         ("an HTML comment goes, also over lines", "a\n<!-- one\ntwo -->\nb <!-- x --> c\n", "a\n\nb  c\n"),
         ("fenced code is indented", "Run:\n\n```sh\nrun a `x`\n\nrun b\n```\n\nDone.\n",
          "Run:\n\n    run a `x`\n\n    run b\n\nDone.\n"),
-        ("a line-break mark and trailing blanks go", "term\\\nmore  \nlast\n", "term\nmore\nlast\n"),
+        ("a line-break mark and trailing blanks go, and break the line there", "term\\\nmore  \nlast\nline\n",
+         "term\nmore\nlast line\n"),
         ("an escaped mark keeps the mark", "1\\. not a list, \\[b\\] \\# no title\n",
          "1. not a list, [b] # no title\n"),
         ("a backslash before a letter is a path", "Plugins\\velsum.dll and Docs\\velsum-readme.txt\n",
          "Plugins\\velsum.dll and Docs\\velsum-readme.txt\n"),
         ("no blank lines doubled, at the start or at the end", "\n\na\n\n\n\nb\n\n\n", "a\n\nb\n"),
+        ("a ragged paragraph is filled to 76 columns",
+         "A first line that is short.\nThen a second one, which is a good deal longer than the first line was,"
+         " and\nends.\n",
+         "A first line that is short. Then a second one, which is a good deal longer\n"
+         "than the first line was, and ends.\n"),
+        ("the marks' length does not count", "**Bold** and `code` and [a link](x.md), " + "word " * 11 + "end\n",
+         "Bold and code and a link, " + "word " * 9 + "word\nword end\n"),
+        ("a list item's lines hang beneath its text",
+         "- " + "item " * 15 + "\n  more\n10. " + "ten " * 18 + "\n",
+         "- " + "item " * 14 + "item\n  more\n10. " + "ten " * 17 + "ten\n"),
+        ("a paragraph within a list item keeps its place", "- first\n\n  second, " + "x " * 40 + "\n",
+         "- first\n\n  second, " + "x " * 32 + "x\n  " + "x " * 6 + "x\n"),
+        ("inline code is not broken", "word " * 14 + "`a b c d` after\n", "word " * 13 + "word\na b c d after\n"),
+        ("nor a short quote", "word " * 13 + '"Replace HTML" here\n', "word " * 12 + 'word\n"Replace HTML" here\n'),
+        ("a long quote is filled as words", "word " * 10 + '"' + "q " * 30 + '"\n',
+         "word " * 10 + '"' + "q " * 12 + "q\n" + "q " * 17 + '"\n'),
+        ("a word longer than a line stays whole", "see https://example.org/" + "a" * 80 + " now\n",
+         "see\nhttps://example.org/" + "a" * 80 + "\nnow\n"),
+        ("fenced code in a list item is indented beneath it, line for line",
+         "- For example,\n\n  ```\n  <b>Hi</b>   there\n    indented\n  ```\n\n  arrives as\n",
+         "- For example,\n\n      <b>Hi</b>   there\n        indented\n\n  arrives as\n"),
+        ("an underline as long as the title's text", "The `x` box\n---\n\n# A **b**\n", "The x box\n---------\n\nA b\n===\n"),
     ]
 
     def test_cases(self):
@@ -91,17 +117,140 @@ class MarkdownToText(unittest.TestCase):
                 with open(os.path.join(ROOT, document), encoding="utf-8-sig") as f:
                     text = md_to_text.convert(f.read())
                 self.assertEqual(check_release.markdown_faults(document, text), [])
+                self.assertEqual([line for line in text.split("\n") if len(line) > md_to_text.WIDTH], [])
                 if document == "docs/changelog.md":
                     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
                         version = next(line.split()[2] for line in f if line.startswith("project(velsum VERSION "))
                     self.assertEqual(check_release.changelog_faults(document, text, version), [])
 
+    def test_the_first_release_names_the_accounts_tab(self):
+        # The Accounts tab is what no earlier version had: the first release's entry says so.
+        with open(os.path.join(ROOT, "docs/changelog.md"), encoding="utf-8-sig") as f:
+            text = md_to_text.convert(f.read())
+        # The first release's entry is the last one: its title, its underline, then its text.
+        first, day = check_release.changelog_entries(text)[-1]
+        entry = text[text.index(f"\n{first} ({day})\n"):].split("\n", 3)[3]
+        self.assertIn("Accounts tab", " ".join(entry.split()))
+
+
+SETUP = os.path.join(ROOT, "scripts", "setup.sh")
+
+
+def setup_sets():
+    """The two sets of packages that scripts/setup.sh names: what running needs, what tests add."""
+    with open(SETUP, encoding="utf-8") as f:
+        setup = f.read()
+    return [re.search(rf"^{name}=\((.*?)\)", setup, flags=re.M | re.S).group(1).split()
+            for name in ("run_packages", "test_packages")]
+
+
+# Stand-ins for the commands that scripts/setup.sh calls: dpkg-query knows the packages in
+# $INSTALLED, apt-cache offers every package but those in $UNOFFERED, and every call of apt-get
+# and dpkg is written to $CALLS.
+FAKE_COMMANDS = {
+    "dpkg-query": """#!/bin/sh
+for p in $INSTALLED; do [ "$p" = "$3" ] && { printf 'install ok installed'; exit 0; }; done
+exit 1
+""",
+    "apt-cache": """#!/bin/sh
+for p in $UNOFFERED; do [ "$p" = "$2" ] && { printf '%s:\n  Installed: (none)\n  Candidate: (none)\n' "$2"; exit 0; }; done
+printf '%s:\n  Installed: (none)\n  Candidate: 1.0\n' "$2"
+""",
+    "apt-get": """#!/bin/sh
+echo "apt-get $*" >>"$CALLS"
+""",
+    "dpkg": """#!/bin/sh
+[ "$1" = --print-foreign-architectures ] && { echo i386; exit 0; }
+echo "dpkg $*" >>"$CALLS"
+""",
+    "id": "#!/bin/sh\necho 0\n",
+}
+
+
+class Setup(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.work)
+        self.bin = os.path.join(self.work, "bin")
+        os.mkdir(self.bin)
+        for name, script in FAKE_COMMANDS.items():
+            path = os.path.join(self.bin, name)
+            with open(path, "w") as f:
+                f.write(script)
+            os.chmod(path, stat.S_IRWXU)
+        self.calls = os.path.join(self.work, "calls")
+        self.run_set, self.test_set = setup_sets()
+
+    def setup(self, args, installed=(), unoffered=()):
+        """scripts/setup.sh's exit code, its stderr, and the apt-get and dpkg calls it made."""
+        if os.path.exists(self.calls):
+            os.remove(self.calls)
+        env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ["PATH"], CALLS=self.calls,
+                   INSTALLED=" ".join(installed), UNOFFERED=" ".join(unoffered))
+        result = subprocess.run(["bash", SETUP] + args, env=env, capture_output=True, text=True)
+        calls = []
+        if os.path.exists(self.calls):
+            with open(self.calls) as f:
+                calls = f.read().splitlines()
+        return result.returncode, result.stderr, calls
+
+    def installed(self, calls):
+        install = [c for c in calls if c.startswith("apt-get install")]
+        self.assertEqual(len(install), 1, calls)
+        self.assertEqual(calls[-1], install[0], "the install comes last")
+        self.assertIn("apt-get update -qq", calls)
+        return [word for word in install[0].split()[2:] if not word.startswith("-")]
+
+    def test_the_sets(self):
+        self.assertEqual(set(self.run_set) & set(self.test_set), set())
+        # Running builds the DLL and velsum-run and runs them under Wine of both widths ...
+        for package in ["cmake", "g++-mingw-w64-i686-win32", "g++-mingw-w64-x86-64-posix", "wine32:i386", "wine64"]:
+            self.assertIn(package, self.run_set)
+        # ... and needs nothing that only the tests, the benchmarks or the release use.
+        for package in ["googletest", "libbenchmark-dev", "clang", "libclang-rt-14-dev", "valgrind", "xvfb",
+                        "imagemagick", "strip-nondeterminism"]:
+            self.assertIn(package, self.test_set)
+
+    def test_what_each_command_installs(self):
+        cases = [
+            ("running, on a bare machine", ["--run"], [], self.run_set),
+            ("the tests, on a bare machine", [], [], self.run_set + self.test_set),
+            ("the tests, after running", [], self.run_set, self.test_set),
+            ("running, one package missing", ["--run"], [p for p in self.run_set if p != "wine64"], ["wine64"]),
+            ("running, with only the tests' packages there", ["--run"], self.test_set, self.run_set),
+        ]
+        for what, args, installed, wanted in cases:
+            with self.subTest(what):
+                code, err, calls = self.setup(args, installed)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(self.installed(calls), wanted)
+                self.assertEqual(err, f"setup: installing {' '.join(wanted)}\n")
+
+    def test_nothing_to_do_is_silent(self):
+        for args, installed in [(["--run"], self.run_set), ([], self.run_set + self.test_set)]:
+            with self.subTest(args=args):
+                self.assertEqual(self.setup(args, installed), (0, "", []))
+
+    def test_a_package_the_sources_lack_stops_before_apt_installs(self):
+        code, err, calls = self.setup([], unoffered=["libclang-rt-14-dev", "wine32:i386"])
+        self.assertEqual(code, 1)
+        self.assertEqual(len(err.splitlines()), 2, err)  # what it installs, then why it cannot
+        self.assertIn("no package wine32:i386 libclang-rt-14-dev in the package sources", err)
+        self.assertIn("Debian 12", err)
+        self.assertFalse([c for c in calls if c.startswith("apt-get install")], calls)
+        # A package that is there already needs no source.
+        code, err, calls = self.setup(["--run"], installed=["wine32:i386"], unoffered=["wine32:i386"])
+        self.assertEqual(code, 0, err)
+
+    def test_a_bad_argument(self):
+        code, err, calls = self.setup(["--tests"])
+        self.assertEqual((code, calls), (2, []))
+        self.assertIn("usage: scripts/setup.sh [--run]", err)
+
 
 class Readme(unittest.TestCase):
     def test_names_every_package_that_setup_installs(self):
-        with open(os.path.join(ROOT, "scripts", "setup.sh"), encoding="utf-8") as f:
-            setup = f.read()
-        packages = re.search(r"^packages=\((.*?)\)", setup, flags=re.M | re.S).group(1).split()
+        packages = [p for packages in setup_sets() for p in packages]
         self.assertIn("strip-nondeterminism", packages)
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
             readme = f.read()
@@ -126,8 +275,9 @@ def good_files(width):
         "Plugins/velsum.dll": fake_dll(0x014C if width == "x86" else 0x8664),
         "Docs/velsum-readme.txt": b'velsum 1.2.3.4\r\n\r\nvelsum for users\r\n================\r\n\r\n'
                                   b'- Send "<b>x</b>" as [b]x[/b].\r\n',
-        "Docs/velsum-changelog.txt": b"Changes\r\n=======\r\n\r\n1.2.3.4\r\n-------\r\n\r\n- new\r\n\r\n"
-                                     b"1.2.3.3\r\n-------\r\n\r\n- older\r\n\r\n1.2.3.0\r\n-------\r\n\r\n- first\r\n",
+        "Docs/velsum-changelog.txt": b"Changes\r\n=======\r\n\r\n1.2.3.4 (2027-01-03)\r\n--------------------\r\n\r\n"
+                                     b"- new\r\n\r\n1.2.3.3 (2026-12-01)\r\n--------------------\r\n\r\n- older\r\n\r\n"
+                                     b"1.2.3.0 (2026-06-30)\r\n--------------------\r\n\r\n- first\r\n",
         "Docs/velsum-translation.txt": b"; velsum 1.2.3.4: the texts\r\n\r\n[Apply To]\r\nApply To\r\n",
         "Docs/velsum-license.txt": b"MIT License\r\n\r\nCopyright\r\n",
     }
@@ -213,14 +363,24 @@ ARCHIVES = [
     ("a readme of another version", "velsum-1.2.3.4-x64.zip", replaced(README, b"1.2.3.4", b"1.2.3.3"),
      "begins with 'velsum 1.2.3.3'"),
     ("a changelog without this version", "velsum-1.2.3.4-x86.zip",
-     replaced(CHANGELOG, b"1.2.3.4\r\n-------\r\n\r\n- new\r\n\r\n", b""), "begins with 1.2.3.3, not with the version"),
+     replaced(CHANGELOG, b"1.2.3.4 (2027-01-03)\r\n--------------------\r\n\r\n- new\r\n\r\n", b""),
+     "begins with 1.2.3.3, not with the version"),
     ("a changelog oldest first", "velsum-1.2.3.4-x86.zip",
-     replaced(CHANGELOG, b"1.2.3.0\r\n-------\r\n\r\n- first\r\n", b"1.2.3.5\r\n-------\r\n\r\n- later\r\n"),
-     "has 1.2.3.3 before 1.2.3.5"),
+     replaced(CHANGELOG, b"1.2.3.0 (2026-06-30)", b"1.2.3.5 (2026-06-30)"), "has 1.2.3.3 before 1.2.3.5"),
+    ("an entry without its day", "velsum-1.2.3.4-x86.zip", replaced(CHANGELOG, b"1.2.3.4 (2027-01-03)", b"1.2.3.4"),
+     "the entry for 1.2.3.4 gives no day of release"),
+    ("an entry with no real day", "velsum-1.2.3.4-x64.zip",
+     replaced(CHANGELOG, b"(2026-12-01)", b"(2026-02-30)"), "the entry for 1.2.3.3 gives no day of release"),
+    ("an entry with a day in words", "velsum-1.2.3.4-x86.zip",
+     replaced(CHANGELOG, b"(2026-06-30)", b"(June 2026)"), "the entry for 1.2.3.0 gives no day of release"),
+    ("a newer version released before an older one", "velsum-1.2.3.4-x86.zip",
+     replaced(CHANGELOG, b"(2026-12-01)", b"(2027-02-01)"), "dates 1.2.3.4 (2027-01-03) before 1.2.3.3 (2027-02-01)"),
     ("a changelog with a version twice", "velsum-1.2.3.4-x86.zip", replaced(CHANGELOG, b"1.2.3.3", b"1.2.3.4"),
      "has 1.2.3.4 before 1.2.3.4"),
     ("a changelog without entries", "velsum-1.2.3.4-x86.zip",
      lambda files: files.update({CHANGELOG: b"Changes\r\n=======\r\n\r\n- 1.2.3.4: new\r\n"}), "no entry"),
+    ("an entry's title that is no version", "velsum-1.2.3.4-x86.zip",
+     replaced(CHANGELOG, b"1.2.3.4 (2027-01-03)", b"Version 1.2.3.4"), "begins with 1.2.3.3, not with the version"),
     ("a translation template of another version", "velsum-1.2.3.4-x86.zip",
      replaced("Docs/velsum-translation.txt", b"1.2.3.4", b"1.2.3.3"), "does not name velsum 1.2.3.4"),
     ("an archive of another version", "velsum-1.2.3.3-x86.zip", None, "is named for version 1.2.3.3"),

@@ -1,7 +1,8 @@
 // The translation template holds exactly the texts of the options page, as compiled into
 // velsum.dll, one entry each, so that a language pack made from it translates the whole page: the
 // tab names of the pages the plugin adds (the host translates them) and the texts of each page's
-// dialog (the page has them translated with the dialog, those it shows at run time too).
+// dialog (the page has them translated with the dialog, those it shows at run time too); but for
+// the texts that the host's own language pack translates, which the template leaves to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,11 @@ std::vector<Entry> ReadEntries(const std::string& file, std::string* problem) {
   return entries;
 }
 
+// Texts of the pages that the host's own language pack translates: the host takes the first
+// translation of a text that it finds, so a copy in the template would do nothing or replace
+// the host's.
+const std::set<std::string> kHostTranslated = {"General", "Accounts", "All contacts"};
+
 TEST(TranslationTemplate, HasEveryTextOfThePagesOnce) {
   const std::vector<std::string> texts = PageTexts();
   // The two tab names, the nine texts of the first tab's dialog and the three of the second's.
@@ -90,7 +96,12 @@ TEST(TranslationTemplate, HasEveryTextOfThePagesOnce) {
   const std::vector<Entry> entries = ReadEntries(VELSUM_TRANSLATION_TEMPLATE, &problem);
   ASSERT_TRUE(problem.empty()) << problem;
 
-  std::multiset<std::string> inTemplate, inDialog(texts.begin(), texts.end());
+  std::multiset<std::string> inTemplate, inDialog;
+  for (const std::string& text : texts)
+    if (!kHostTranslated.count(text)) inDialog.insert(text);
+  // Each text left to the host is one of the pages, so that the list above says what it means.
+  for (const std::string& text : kHostTranslated)
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text << " is no text of the pages";
   for (const Entry& e : entries) {
     inTemplate.insert(e.text);
     EXPECT_EQ(e.translation, e.text) << "an untranslated entry shows the English text";
