@@ -125,7 +125,8 @@ TEST_F(DialogTemplateTest, ResourceMatchesThePageLayout) {
 
 // The accounts tab: the size, font and style of the first tab (within the 314 x 240 units that
 // fit the host's dialog), a frame with the list of accounts, the line shown instead of the list
-// when the host lists none, and the disabled mark, hidden, which the page appends to names.
+// when the host lists none, and the marks, hidden, which the page appends to names: the disabled
+// one and the two reasons for leaving an account alone by default.
 TEST_F(DialogTemplateTest, AccountsResourceMatchesItsLayout) {
   Start();
   const OptionsPage* page = PageWithTemplate(110);
@@ -139,6 +140,8 @@ TEST_F(DialogTemplateTest, AccountsResourceMatchesItsLayout) {
       {1008, "Static", "This version of Miranda IM lists no accounts; velsum filters the messages of every contact.",
        kHiddenText, 36, 31, 192, 24},
       {1009, "Static", "(disabled)", kHiddenText, 46, 190, 172, 8},
+      {1011, "Static", "(sends plain text)", kHiddenText, 46, 190, 172, 8},
+      {1012, "Static", "(handles its own HTML)", kHiddenText, 46, 190, 172, 8},
   };
   ExpectTemplate(*page, 246, 219, expected);
 }
