@@ -409,7 +409,14 @@ TEST_F(AccountsTabTest, TheChoiceSurvivesReopeningAndARestart) {
 // passes unchanged, in both directions.
 TEST_F(AccountsTabTest, TheChoiceOfAProtocolThatRegistersLateSurvivesARestart) {
   Host& host = Host::Get();
-  host.otherPlugins.push_back({"testproto2.dll", nullptr, [] { Host::Get().RegisterOldKindProtocol("TESTPROTO2", 1); }});
+  // How often velsum had read the host's list when the protocol registered: at its Load and at
+  // its end of module loading, both before.
+  std::vector<long> listReadsBefore;
+  host.otherPlugins.push_back({"zprotocol.dll", nullptr, [&] {
+                                 const Lines log = Host::Get().Log();
+                                 listReadsBefore.push_back(std::count(log.begin(), log.end(), "Proto/EnumAccounts"));
+                                 Host::Get().RegisterOldKindProtocol("TESTPROTO2", 1);
+                               }});
   host.StoreSettings({true, true, false, false, 1});
   const HANDLE contact = host.AddContact(false);
   host.SetContactAccount(contact, "TESTPROTO2");
@@ -426,9 +433,11 @@ TEST_F(AccountsTabTest, TheChoiceOfAProtocolThatRegistersLateSurvivesARestart) {
   optionstest::ClosePage(window_);
 
   host.ShutDown();
+  host.ClearLog();
   ASSERT_TRUE(host.StartUp());
   EXPECT_EQ(Received(contact), kUnfiltered) << "the first message after the restart";
   EXPECT_EQ(sent(), sentUnchanged);
+  EXPECT_EQ(listReadsBefore, (std::vector<long>{2, 2})) << "the protocol registered before velsum's end of loading";
   Open();
   EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"TESTPROTO2", false}}));
 }

@@ -116,14 +116,16 @@ TEST_F(AccountScopeTest, TheStoredChoiceGovernsTheFirstMessageAfterARestart) {
     const char* name;
     const char* pluginFile;
     Registers when;
+    long listReadsBefore;  // how often velsum had read the host's list when the protocol registered
   };
   const Order orders[] = {
-      {"in the Load of a plugin loaded before velsum", "aim_proto.dll", Registers::kInLoad},
-      {"in the Load of a plugin loaded after velsum", "zprotocol.dll", Registers::kInLoad},
-      {"in the ModulesLoaded handler of a plugin loaded before velsum", "aim_proto.dll", Registers::kInModulesLoaded},
+      {"in the Load of a plugin loaded before velsum", "aim_proto.dll", Registers::kInLoad, 0},
+      {"in the Load of a plugin loaded after velsum", "zprotocol.dll", Registers::kInLoad, 1},
+      {"in the ModulesLoaded handler of a plugin loaded before velsum", "aim_proto.dll", Registers::kInModulesLoaded,
+       1},
       {"in the ModulesLoaded handler of a plugin loaded after velsum, with no event", "zprotocol.dll",
-       Registers::kInModulesLoaded},
-      {"after start-up, with its event", nullptr, Registers::kLaterWithItsEvent},
+       Registers::kInModulesLoaded, 2},
+      {"after start-up, with its event", nullptr, Registers::kLaterWithItsEvent, 2},
   };
   struct Choice {
     const char* module;  // also the protocol's name
@@ -146,19 +148,29 @@ TEST_F(AccountScopeTest, TheStoredChoiceGovernsTheFirstMessageAfterARestart) {
       host.StoreSettings({true, true, false, false, 1});
       const std::string module = choice.module;
       const HANDLE contact = ContactOf(module);
+      std::vector<long> listReads;
       if (order.pluginFile) {
-        auto registers = [module] { Host::Get().RegisterOldKindProtocol(module, 1); };
+        auto registers = [module, &listReads] {
+          const Lines log = Host::Get().Log();
+          listReads.push_back(std::count(log.begin(), log.end(), "Proto/EnumAccounts"));
+          Host::Get().RegisterOldKindProtocol(module, 1);
+        };
         Host::OtherPlugin plugin{order.pluginFile, nullptr, nullptr};
         (order.when == Registers::kInLoad ? plugin.load : plugin.modulesLoaded) = registers;
         host.otherPlugins.push_back(plugin);
       }
       // The first run: the account as its protocol comes up, and the choice the user applies.
+      host.ClearLog();
       ASSERT_TRUE(host.StartUp());
       if (order.when == Registers::kLaterWithItsEvent) host.AddAccount(module, u"later", 1, true, true, module);
       if (choice.stored) host.SetPluginSetting("Account/" + module, *choice.stored);
       host.ShutDown();
 
+      host.ClearLog();
       ASSERT_TRUE(host.StartUp());
+      if (order.pluginFile) {
+        EXPECT_EQ(listReads, (std::vector<long>{order.listReadsBefore, order.listReadsBefore}));
+      }
       if (order.when == Registers::kLaterWithItsEvent) host.AddAccount(module, u"later", 1, true, true, module);
       const std::string read = "DB/Contact/GetSetting 0:velsum/Account/" + module;
       auto reads = [&] {
