@@ -104,7 +104,7 @@ TEST_F(AccountScopeTest, AccountAddedWhileRunning) {
   EXPECT_TRUE(Filtered(fresh)) << "a new account of a protocol velsum does not know";
 }
 
-// The issue of start-up order. The host loads plugins in the order of their file names, so the
+// The order of start-up. The host loads plugins in the order of their file names, so the
 // ModulesLoaded handler of a plugin after velsum runs after velsum's; a protocol of the old kind
 // that registers there becomes an account that no event reports, and the first message can come
 // as soon as start-up ends. However the host came to know the account, its stored choice, or its
@@ -116,7 +116,7 @@ TEST_F(AccountScopeTest, TheStoredChoiceGovernsTheFirstMessageAfterARestart) {
     const char* name;
     const char* pluginFile;
     Registers when;
-    long listReadsBefore;  // how often velsum had read the host's list when the protocol registered
+    long listReadsBefore;  // how often velsum had read the host's list when the plugin registered it
   };
   const Order orders[] = {
       {"in the Load of a plugin loaded before velsum", "aim_proto.dll", Registers::kInLoad, 0},
@@ -125,7 +125,7 @@ TEST_F(AccountScopeTest, TheStoredChoiceGovernsTheFirstMessageAfterARestart) {
        1},
       {"in the ModulesLoaded handler of a plugin loaded after velsum, with no event", "zprotocol.dll",
        Registers::kInModulesLoaded, 2},
-      {"after start-up, with its event", nullptr, Registers::kLaterWithItsEvent, 2},
+      {"after start-up, with its event", nullptr, Registers::kLaterWithItsEvent, 0},
   };
   struct Choice {
     const char* module;  // also the protocol's name
