@@ -1,6 +1,7 @@
 #include "fake_host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,10 @@ void Host::Reset() {
   accounts_.clear();
   accountArray_.reset();
   handedOut_.clear();
+  otherPlugins.clear();
+  optionsPageSizes = {kOptionsPageSize, kOptionsPageSizeWithoutParam, ForWidth(60, 104), ForWidth(40, 72)};
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = hooks_.begin(); it != hooks_.end();) it = it->second.other ? hooks_.erase(it) : std::next(it);
 }
 
 bool Host::LoadPlugin(const std::string& path) {
@@ -161,6 +166,41 @@ bool Host::LoadPlugin(const std::string& path) {
   PLUGININFOEX* info = pluginInfoEx(0x00080000);
   if (!info || info->cbSize != kPluginInfoExSize) return false;
   return load_(&link) == 0;
+}
+
+bool Host::StartUp(const std::string& path) {
+  std::string velsumFile = path.empty() ? "velsum.dll" : path;
+  velsumFile = velsumFile.substr(velsumFile.find_last_of("\\/") + 1);
+  auto lower = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  // Each plugin by its file name: velsum's as nullptr.
+  std::vector<std::pair<std::string, const OtherPlugin*>> order{{lower(velsumFile), nullptr}};
+  for (const OtherPlugin& other : otherPlugins) order.emplace_back(lower(other.fileName), &other);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, other] : order) {
+    if (!other) {
+      if (!LoadPlugin(path)) return false;
+      continue;
+    }
+    if (other->load) other->load();
+    if (other->modulesLoaded) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      hooks_[nextHandle_++] = Hook{kEvtModulesLoaded, nullptr, other->modulesLoaded};
+    }
+  }
+  NotifyEvent(kEvtModulesLoaded, 0, 0);
+  return true;
+}
+
+void Host::ShutDown() {
+  if (Loaded()) UnloadPlugin();
+  accounts_.clear();
+  RebuildAccounts();
+  handedOut_.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto it = hooks_.begin(); it != hooks_.end();) it = it->second.other ? hooks_.erase(it) : std::next(it);
 }
 
 int Host::UnloadPlugin() {
@@ -223,6 +263,7 @@ void Host::RebuildAccounts() {
   const std::size_t n = accounts_.size();
   fresh->records.resize(n);
   fresh->moduleNames.resize(n);
+  fresh->protocolNames.resize(n);
   fresh->wideNames.resize(n);
   fresh->ansiNames.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -230,6 +271,7 @@ void Host::RebuildAccounts() {
     // Every text in fresh storage of its own, so that a pointer kept from an old record sees the
     // old one's garbage.
     fresh->moduleNames[i] = entry.module;
+    fresh->protocolNames[i] = entry.protocol.value_or(std::string());
     fresh->wideNames[i] = entry.displayName;
     fresh->ansiNames[i] = Encode(codePage, entry.displayName).value_or(std::string());
     ProtoAccount& record = fresh->records[i];
@@ -239,15 +281,17 @@ void Host::RebuildAccounts() {
     record.type = 1;
     record.tszAccountName = unicodeHost ? static_cast<const void*>(fresh->wideNames[i].c_str())
                                         : static_cast<const void*>(fresh->ansiNames[i].c_str());
-    record.szProtoName = const_cast<char*>("PROTO");
+    record.szProtoName = entry.protocol ? &fresh->protocolNames[i][0] : nullptr;
     record.bIsEnabled = entry.enabled;
     record.bIsVisible = 1;
     record.iOrder = entry.order;
+    record.bOldProto = entry.oldKind;
     fresh->pointers.push_back(&record);
   }
   if (accountArray_) {
     for (ProtoAccount& old : accountArray_->records) std::memset(&old, 0xCC, sizeof old);
     for (std::string& name : accountArray_->moduleNames) std::fill(name.begin(), name.end(), '#');
+    for (std::string& name : accountArray_->protocolNames) std::fill(name.begin(), name.end(), '#');
     for (std::u16string& name : accountArray_->wideNames) std::fill(name.begin(), name.end(), u'#');
     for (std::string& name : accountArray_->ansiNames) std::fill(name.begin(), name.end(), '#');
   }
@@ -261,13 +305,23 @@ ProtoAccount* Host::AccountRecord(const std::string& module) {
   return nullptr;
 }
 
-void Host::AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled,
-                      bool notify) {
-  auto at = std::lower_bound(accounts_.begin(), accounts_.end(), module,
+void Host::InsertAccount(AccountEntry entry) {
+  auto at = std::lower_bound(accounts_.begin(), accounts_.end(), entry.module,
                              [](const AccountEntry& e, const std::string& m) { return e.module < m; });
-  accounts_.insert(at, AccountEntry{module, displayName, order, enabled});
+  accounts_.insert(at, std::move(entry));
   RebuildAccounts();
+}
+
+void Host::AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled,
+                      bool notify, const std::optional<std::string>& protocol) {
+  InsertAccount(AccountEntry{module, displayName, order, enabled, protocol, false});
   if (notify) NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(AccountRecord(module)));
+}
+
+void Host::RegisterOldKindProtocol(const std::string& module, int order) {
+  std::u16string name;
+  for (char c : module) name += static_cast<char16_t>(static_cast<unsigned char>(c));
+  InsertAccount(AccountEntry{module, name, order, true, module, true});
 }
 
 void Host::RenameAccount(const std::string& module, const std::u16string& displayName) {
@@ -320,11 +374,18 @@ std::optional<StoredValue> Host::Setting(HANDLE contact, const std::string& modu
   return it->second;
 }
 
+std::vector<std::tuple<HANDLE, std::string, std::string>> Host::SettingNames() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::tuple<HANDLE, std::string, std::string>> names;
+  for (const auto& setting : settings_) names.push_back(setting.first);
+  return names;
+}
+
 HANDLE Host::HookEvent(const char* name, HostHook hook) {
   Record(std::string("HookEvent ") + name);
   std::lock_guard<std::mutex> lock(mutex_);
   int id = nextHandle_++;
-  hooks_[id] = {name, hook};
+  hooks_[id] = Hook{name, hook, nullptr};
   return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(id));
 }
 
@@ -337,7 +398,7 @@ int Host::UnhookEvent(HANDLE hook) {
     if (it == hooks_.end()) {
       name = "?";
     } else {
-      name = it->second.first;
+      name = it->second.event;
       hooks_.erase(it);
     }
   }
@@ -348,7 +409,8 @@ int Host::UnhookEvent(HANDLE hook) {
 std::vector<std::string> Host::HookedEvents() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<std::string> names;
-  for (auto& hook : hooks_) names.push_back(hook.second.first);
+  for (auto& hook : hooks_)
+    if (!hook.second.other) names.push_back(hook.second.event);
   return names;
 }
 
@@ -416,13 +478,16 @@ INT_PTR Host::CallService(const std::string& name, WPARAM wParam, LPARAM lParam)
 }
 
 void Host::NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam) {
-  std::vector<HostHook> targets;
+  std::vector<Hook> targets;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& hook : hooks_)
-      if (hook.second.first == name) targets.push_back(hook.second.second);
+      if (hook.second.event == name) targets.push_back(hook.second);
   }
-  for (HostHook hook : targets) hook(wParam, lParam);
+  for (const Hook& hook : targets) {
+    if (hook.plugin) hook.plugin(wParam, lParam);
+    else hook.other();
+  }
 }
 
 // The host's own services. Each records one log line that says what the plugin asked for.
@@ -531,9 +596,16 @@ INT_PTR Host::OwnService(std::string_view name, WPARAM wParam, LPARAM lParam, bo
   }
   if (name == kSvcAddOptionsPage) {
     auto* page = reinterpret_cast<OptionsPage*>(lParam);
-    Record(std::string(name) + " " + Hex(wParam));
-    optionsPages.push_back(*page);
-    lastOptionsPage = *page;
+    const bool accepted =
+        std::find(optionsPageSizes.begin(), optionsPageSizes.end(), page->cbSize) != optionsPageSizes.end();
+    Record(std::string(name) + " " + Hex(wParam) + (accepted ? "" : " refused size=" + std::to_string(page->cbSize)));
+    if (!accepted) return 1;
+    // Only the fields of the record's size are the plugin's; a host that knows a shorter record
+    // reads nothing beyond it.
+    OptionsPage copy{};
+    std::memcpy(&copy, page, std::min<std::size_t>(sizeof copy, static_cast<std::size_t>(page->cbSize)));
+    optionsPages.push_back(copy);
+    lastOptionsPage = copy;
     return 0;
   }
   if (name == kSvcTranslateDialog) {

@@ -65,6 +65,25 @@ class Host {
   int UnloadPlugin();
   bool Loaded() const { return module_ != nullptr; }
 
+  // Other plugins of the host, which StartUp loads with velsum in the order of their file names,
+  // as the host loads the files of its Plugins folder: each one's load runs in its turn, and its
+  // handler of "Miranda/System/ModulesLoaded", when it has one, is hooked then, so that the
+  // handlers run in that order too.
+  struct OtherPlugin {
+    std::string fileName;
+    std::function<void()> load;
+    std::function<void()> modulesLoaded;
+  };
+  std::vector<OtherPlugin> otherPlugins;
+  // Start-up as the host runs it: the load of every plugin, velsum's (the DLL at `path`, by its
+  // file name) among the others, in the order of the file names without regard to case, then
+  // "Miranda/System/ModulesLoaded". False when velsum does not load.
+  bool StartUp(const std::string& path = "velsum.dll");
+  // Shut-down: velsum unloaded, and what lives only while the host runs forgotten: the accounts
+  // (their plugins register them again at the next start) and the other plugins' hooks. The
+  // database, its contacts and their accounts stay.
+  void ShutDown();
+
   // The plugin's exports, as found by GetProcAddress.
   PLUGININFO* (*pluginInfo)(DWORD) = nullptr;
   PLUGININFOEX* (*pluginInfoEx)(DWORD) = nullptr;
@@ -87,9 +106,17 @@ class Host {
   // "Miranda/System/GetVersionText" gives "0.9.47.0 Unicode" ("0.9.47.0 x64 Unicode" at 64 bits),
   // or "0.9.47.0" when false; display names are kept as UTF-16 or as ANSI in codePage accordingly.
   bool unicodeHost = true;
+  // The protocol name of the accounts that a test gives none: one that velsum does not know, so
+  // that their messages are filtered until they are unchecked.
+  static constexpr char kUnknownProtocol[] = "PROTO";
+  // An account of the new kind (the record's protocol name is `protocol`, null when absent);
   // notify fires "Proto/AccListChanged" with kAccountAdded and the new record.
   void AddAccount(const std::string& module, const std::u16string& displayName, int order, bool enabled = true,
-                  bool notify = true);
+                  bool notify = true, const std::optional<std::string>& protocol = std::string(kUnknownProtocol));
+  // What "Proto/RegisterModule" does for a protocol of the old kind: it becomes an account on the
+  // spot, with bOldProto 1 and its module name as display name and protocol name, and no event
+  // tells anyone.
+  void RegisterOldKindProtocol(const std::string& module, int order);
   void RenameAccount(const std::string& module, const std::u16string& displayName);  // fires kAccountChanged
   void RemoveAccount(const std::string& module);  // fires kAccountRemoved with the record, then drops it
   // What "Proto/GetContactBaseAccount" returns for the contact: the module name, or NULL for a
@@ -110,6 +137,8 @@ class Host {
   void SetSetting(HANDLE contact, const std::string& module, const std::string& setting, BYTE type, DWORD number);
   void EraseSetting(HANDLE contact, const std::string& module, const std::string& setting);
   std::optional<StoredValue> Setting(HANDLE contact, const std::string& module, const std::string& setting);
+  // Where every setting of the database is: contact, module, setting name.
+  std::vector<std::tuple<HANDLE, std::string, std::string>> SettingNames();
   // A global setting of module "velsum", stored with the type the plugin writes it: ApplyTo as a
   // 32-bit word, the others as bytes.
   void SetPluginSetting(const std::string& name, DWORD value);
@@ -129,6 +158,10 @@ class Host {
   void NotifyEvent(const std::string& name, WPARAM wParam, LPARAM lParam);
   std::vector<std::string> HookedEvents();  // names of the events with live hooks, one entry a hook
 
+  // The record sizes that "Opt/AddPage" accepts: by default the 0.9.47 host's, the whole record,
+  // without its last field, without its last two, and up to its flags. It refuses any other
+  // with a nonzero result and adds nothing.
+  std::vector<int> optionsPageSizes;
   // The options page records the plugin added (in order; the strings they point to are the
   // plugin's), the last of them, and the updater record it registered.
   std::vector<OptionsPage> optionsPages;
@@ -170,7 +203,13 @@ class Host {
   };
   std::map<DWORD, ThreadChain> threadChains_;
   std::map<std::string, std::pair<int, HostService>> services_;  // name -> handle id, function
-  std::map<int, std::pair<std::string, HostHook>> hooks_;        // handle id -> event, hook
+  // A hook of the plugin, or of one of the other plugins.
+  struct Hook {
+    std::string event;
+    HostHook plugin;
+    std::function<void()> other;
+  };
+  std::map<int, Hook> hooks_;  // by handle id, in the order of hooking
   int nextHandle_ = 1;
   std::vector<HANDLE> contacts_;
   std::uintptr_t nextContact_ = 0x1000;
@@ -181,6 +220,8 @@ class Host {
     std::u16string displayName;
     int order;
     bool enabled;
+    std::optional<std::string> protocol;
+    bool oldKind;
   };
   // The host's array as it stands: the records, their pointers, and the display names they
   // point at.
@@ -188,6 +229,7 @@ class Host {
     std::vector<ProtoAccount> records;
     std::vector<ProtoAccount*> pointers;
     std::vector<std::string> moduleNames;
+    std::vector<std::string> protocolNames;
     std::vector<std::u16string> wideNames;
     std::vector<std::string> ansiNames;
     bool unicode;       // the display names are the wide ones
@@ -195,6 +237,7 @@ class Host {
   };
   void RebuildAccounts();  // a new array for accounts_, the old one overwritten and freed
   ProtoAccount* AccountRecord(const std::string& module);
+  void InsertAccount(AccountEntry entry);
   std::vector<AccountEntry> accounts_;  // sorted by module name
   std::unique_ptr<AccountArray> accountArray_;
   std::vector<ProtoAccount*> handedOut_;

@@ -30,12 +30,12 @@ bool IsOtrEncrypted(HANDLE contact) {
   return value.byteValue != 0;
 }
 
-// Whether the contact's account is one whose messages are filtered. While every account is, the
-// account is not asked for; otherwise one service call, no database read and no allocation. A
-// contact whose account cannot be told (none, an older host without the service) counts as
-// filtered.
+// Whether the contact's account is one whose messages are filtered: one service call, no lock and
+// no allocation, and a database read only at the first message of an account that velsum has
+// not read yet. A contact whose account cannot be told (none, an older host without the service)
+// counts as filtered.
 bool AccountFiltered(HANDLE contact) {
-  if (!g_contactAccountService || !AnyAccountExcluded()) return true;
+  if (!g_contactAccountService) return true;
   return IsAccountFiltered(
       reinterpret_cast<const char*>(CallService(kSvcGetContactBaseAccount, reinterpret_cast<WPARAM>(contact), 0)));
 }

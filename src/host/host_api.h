@@ -114,7 +114,7 @@ constexpr BYTE kValueByte = 1;
 constexpr BYTE kValueWord = 2;
 constexpr BYTE kValueDword = 4;
 
-// A database value: its type, then the value itself. "The value's first byte" is byteValueue.
+// A database value: its type, then the value itself. "The value's first byte" is byteValue.
 struct DbValue {
   BYTE type;
   union {
@@ -173,7 +173,11 @@ struct OptionsPage {
   const char* tab;  // ANSI, or UTF-16 with kOptionsPageUnicode
   LPARAM reservedParam;
 };
+// The whole record, as Miranda IM 0.8 and later define it; the record without its last field, as
+// hosts since 0.6 define it (a host knows only the sizes of its own and earlier records, and
+// refuses a page of any other).
 constexpr int kOptionsPageSize = ForWidth(68, 120);
+constexpr int kOptionsPageSizeWithoutParam = ForWidth(64, 112);
 constexpr DWORD kOptionsPageFlags = 4;
 // With this flag, the title, the group and the tab name are all UTF-16 texts; without it all
 // three are ANSI.
@@ -251,6 +255,8 @@ constexpr const char kSvcAddToContact[] = "Proto/AddToContact";
 constexpr const char kSvcRemoveFromContact[] = "Proto/RemoveFromContact";
 constexpr const char kSvcChainRecv[] = "Proto/ChainRecv";
 constexpr const char kSvcChainSend[] = "Proto/ChainSend";
+// wParam: the context handed to "Opt/Initialise"; lParam: OptionsPage*. Returns 0 when the page
+// is added, nonzero when the host refuses the record (a size it does not know).
 constexpr const char kSvcAddOptionsPage[] = "Opt/AddPage";
 constexpr const char kSvcUpdateRegister[] = "Update/Register";
 // wParam: int* that receives the count; lParam: ProtoAccount*** that receives the host's own
@@ -312,6 +318,7 @@ static_assert(sizeof(ModuleDescriptor::cbSize) == sizeof(void*) && offsetof(Modu
                   sizeof(ModuleDescriptor) == kProtocolDescriptorSize && sizeof(ModuleDescriptor) == ForWidth(12, 24),
               "module descriptor");
 static_assert(sizeof(OptionsPage) == kOptionsPageSize && sizeof(OptionsPage) == ForWidth(68, 120) &&
+                  offsetof(OptionsPage, reservedParam) == kOptionsPageSizeWithoutParam &&
                   offsetof(OptionsPage, flags) == ForWidth(40, 72) && offsetof(OptionsPage, reservedInts) == ForWidth(44, 76) &&
                   offsetof(OptionsPage, reservedInts[1]) == ForWidth(48, 80) &&
                   offsetof(OptionsPage, reservedPointer) == ForWidth(52, 88) &&

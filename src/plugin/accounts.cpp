@@ -45,7 +45,7 @@ std::u16string DisplayName(const void* name, bool unicode) {
 INT_PTR OnAccountsChanged(WPARAM wParam, LPARAM lParam) {
   const ProtoAccount* account = reinterpret_cast<const ProtoAccount*>(lParam);
   // A removed account's choice stays: it concerns no contact any more and does no harm.
-  if (wParam != kAccountRemoved && account != nullptr) LoadAccountChoice(account->szModuleName);
+  if (wParam != kAccountRemoved && account != nullptr) LoadAccountChoice(account->szModuleName, ProtocolName(*account));
   return 0;
 }
 
@@ -59,8 +59,10 @@ std::vector<Account> ListAccounts() {
       const bool dynamicallyDisabled =
           a.cbSize >= static_cast<int>(offsetof(ProtoAccount, bDynDisabled) + sizeof a.bDynDisabled) &&
           a.bDynDisabled != 0;
+      const char* protocol = ProtocolName(a);
       accounts.push_back(Account{a.szModuleName, DisplayName(a.tszAccountName, unicode),
-                                 a.bIsEnabled != 0 && !dynamicallyDisabled, a.bOldProto != 0, a.iOrder});
+                                 a.bIsEnabled != 0 && !dynamicallyDisabled, a.bOldProto != 0,
+                                 protocol ? protocol : "", a.iOrder});
     });
     std::stable_sort(accounts.begin(), accounts.end(),
                      [](const Account& x, const Account& y) { return x.order < y.order; });
@@ -70,8 +72,12 @@ std::vector<Account> ListAccounts() {
   }
 }
 
+const char* ProtocolName(const ProtoAccount& account) {
+  return account.bOldProto ? account.szModuleName : account.szProtoName;
+}
+
 void LoadChoicesOfListedAccounts() {
-  ForEachAccount([](const ProtoAccount& a) { LoadAccountChoice(a.szModuleName); });
+  ForEachAccount([](const ProtoAccount& a) { LoadAccountChoice(a.szModuleName, ProtocolName(a)); });
 }
 
 void StartAccounts() {

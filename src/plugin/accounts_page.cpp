@@ -1,5 +1,6 @@
 // The "Accounts" tab of the plugin's options page: every account of the host, in the user's
-// order, with a check box that says whether velsum filters the messages of that account.
+// order, with a check box that says whether velsum filters the messages of that account, and for
+// an account that velsum leaves alone until the user checks it, why.
 //
 // The list is read when the page is created, never kept from start-up: accounts come and go while
 // the host runs. The page keeps only the accounts' module names (the choice belongs to the module
@@ -46,14 +47,31 @@ std::u16string DialogText(HWND dialog, int id) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), length > 0 ? length : 0);
 }
 
+// The marks that the list appends to names, as the dialog translation left them.
+struct Marks {
+  std::u16string plainText;  // an account left alone by default: its network sends plain text
+  std::u16string ownHtml;    // ... its network handles its own HTML
+  std::u16string disabled;
+};
+
 // What the list shows for an account: its display name, or its module name (ASCII in practice,
-// each byte taken as its own character) when it has none, then the disabled mark for a disabled
-// account.
-std::u16string ShownName(const Account& account, const std::u16string& disabledMark) {
+// each byte taken as its own character) when it has none; then, for an account that is unchecked
+// until the user checks it, why; then the disabled mark for a disabled account.
+std::u16string ShownName(const Account& account, const Marks& marks) {
   std::u16string name = account.displayName;
   if (name.empty())
     for (const char c : account.module) name += static_cast<char16_t>(static_cast<unsigned char>(c));
-  if (!account.enabled) name += u" " + disabledMark;
+  switch (DefaultOfProtocol(account.protocol.c_str())) {
+    case ProtocolDefault::kPlainText:
+      name += u" " + marks.plainText;
+      break;
+    case ProtocolDefault::kOwnHtml:
+      name += u" " + marks.ownHtml;
+      break;
+    case ProtocolDefault::kFiltered:
+      break;
+  }
+  if (!account.enabled) name += u" " + marks.disabled;
   return name;
 }
 
@@ -80,14 +98,15 @@ void FillList(HWND dialog, AccountsPage& page) {
   column.cx = 100;
   SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 
-  const std::u16string disabledMark = DialogText(dialog, IDC_DISABLEDMARK);
+  const Marks marks{DialogText(dialog, IDC_PLAINTEXTMARK), DialogText(dialog, IDC_OWNHTMLMARK),
+                    DialogText(dialog, IDC_DISABLEDMARK)};
   int item = 0;
   for (const Account& account : accounts) {
     if (account.module.empty()) continue;  // no name to keep a choice under: counts as checked
-    std::u16string name = ShownName(account, disabledMark);
+    std::u16string name = ShownName(account, marks);
     // The stored choice, read again: an account that the host came to list without telling
-    // velsum shows what is stored, not the default.
-    LoadAccountChoice(account.module.c_str());
+    // velsum shows what is stored, or its protocol's default.
+    LoadAccountChoice(account.module.c_str(), account.protocol.c_str());
     LVITEMW row{};
     row.mask = LVIF_TEXT | LVIF_PARAM;
     row.iItem = item;

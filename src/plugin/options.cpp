@@ -80,7 +80,9 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 // Both tabs have the same group and title and each a tab name: the host shows pages as tabs of
 // one page only when every one of them has a tab name. The texts are ANSI (ASCII, in fact), which
-// ANSI and Unicode hosts read alike; the host translates the tab names.
+// ANSI and Unicode hosts read alike; the host translates the tab names. A host older than 0.8
+// refuses the whole record; the page then goes again without its last field, which velsum leaves
+// zero anyway, as hosts since 0.6 take it, tab name included.
 INT_PTR OnOptionsInitialise(WPARAM wParam, LPARAM) {
   // The accounts' list view: its window class must exist when the host creates the tab.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
@@ -102,7 +104,10 @@ INT_PTR OnOptionsInitialise(WPARAM wParam, LPARAM) {
     page.group = "Plugins";
     page.flags = kOptionsPageFlags;
     page.tab = tab.name;
-    CallService(kSvcAddOptionsPage, wParam, reinterpret_cast<LPARAM>(&page));
+    if (CallService(kSvcAddOptionsPage, wParam, reinterpret_cast<LPARAM>(&page)) != 0) {
+      page.cbSize = kOptionsPageSizeWithoutParam;
+      CallService(kSvcAddOptionsPage, wParam, reinterpret_cast<LPARAM>(&page));
+    }
   }
   return 0;
 }

@@ -73,6 +73,8 @@ void AttachFilterToContacts() {
 // host. A build without an update host has nothing to offer it: it calls nothing, and none of
 // the registration's texts are compiled into it.
 INT_PTR OnModulesLoaded(WPARAM, LPARAM) {
+  // The protocols of the old kind that registered after Load; those that register later still,
+  // in handlers that run after this one, are read at their first message.
   LoadChoicesOfListedAccounts();
   if constexpr (sizeof VELSUM_UPDATE_HOST > 1) {
     if (!g_pluginLink->ServiceExists(kSvcUpdateRegister)) return 0;

@@ -21,37 +21,42 @@ struct Listed {
   std::u16string name;
   bool enabled, oldProto;
   int order;
+  std::string protocol = "PROTO";
   bool operator==(const Listed& o) const {
-    return module == o.module && name == o.name && enabled == o.enabled && oldProto == o.oldProto && order == o.order;
+    return module == o.module && name == o.name && enabled == o.enabled && oldProto == o.oldProto &&
+           order == o.order && protocol == o.protocol;
   }
 };
 
 std::vector<Listed> Read() {
   std::vector<Listed> out;
-  for (const Account& a : ListAccounts()) out.push_back({a.module, a.displayName, a.enabled, a.oldProto, a.order});
+  for (const Account& a : ListAccounts())
+    out.push_back({a.module, a.displayName, a.enabled, a.oldProto, a.order, a.protocol});
   return out;
 }
 
 void PrintTo(const Listed& l, std::ostream* os) {
   *os << l.module << " '" << testhost::Utf8(l.name) << "' enabled " << l.enabled << " old " << l.oldProto << " order "
-      << l.order;
+      << l.order << " protocol '" << l.protocol << "'";
 }
 
 class ListAccountsTest : public LinkedHostTest {};
 
 // The host hands its array over sorted by module name; the list is in the user's order, and
-// accounts of the same order stay in the host's order.
+// accounts of the same order stay in the host's order. An account's protocol is its record's
+// protocol name, and for a protocol of the old kind its module name.
 TEST_F(ListAccountsTest, InTheUsersOrderWithTheirFlags) {
   Host& host = Host::Get();
-  host.AddAccount("JABBER_1", u"Work", 2);
-  host.AddAccount("ICQ", u"Home", 0, /*enabled=*/false);
+  host.AddAccount("JABBER_1", u"Work", 2, true, true, std::string("JABBER"));
+  host.AddAccount("ICQ", u"Home", 0, /*enabled=*/false, true, std::string("ICQ"));
   host.AddAccount("MSN", u"Messenger", 1);
-  host.AddAccount("AIM", u"Old friends", 1);
-  host.AddAccount("IRC", u"Libera", 1);
+  host.AddAccount("AIM", u"Old friends", 1, true, true, std::string("AIM"));
+  host.AddAccount("Libera", u"Libera", 1, true, true, std::string("IRC"));
+  host.RegisterOldKindProtocol("GG", 3);
   const std::vector<Listed> expected = {
-      {"ICQ", u"Home", false, false, 0},       {"AIM", u"Old friends", true, false, 1},
-      {"IRC", u"Libera", true, false, 1},      {"MSN", u"Messenger", true, false, 1},
-      {"JABBER_1", u"Work", true, false, 2},
+      {"ICQ", u"Home", false, false, 0, "ICQ"},     {"AIM", u"Old friends", true, false, 1, "AIM"},
+      {"Libera", u"Libera", true, false, 1, "IRC"}, {"MSN", u"Messenger", true, false, 1, "PROTO"},
+      {"JABBER_1", u"Work", true, false, 2, "JABBER"}, {"GG", u"GG", true, true, 3, "GG"},
   };
   EXPECT_EQ(Read(), expected);
 }
@@ -65,27 +70,31 @@ TEST_F(ListAccountsTest, NoAccountsOrAHostWithoutTheServiceGiveAnEmptyList) {
 }
 
 // Records as a careless host or protocol might leave them: a null entry, a null module name
-// (left out), a null or empty display name (empty), a protocol of the old kind, an account whose
-// protocol is missing (disabled), a negative order.
+// (left out), a null or empty display name (empty), a null protocol name (empty: an unknown
+// protocol), a protocol of the old kind whose record names another protocol or none (its module
+// name counts), an account whose protocol is missing (disabled), a negative order.
 TEST_F(ListAccountsTest, HostileRecords) {
   Host& host = Host::Get();
   host.AddAccount("ICQ", u"Home", 3);
-  static char oldModule[] = "YAHOO", noNameModule[] = "NONAME", emptyNameModule[] = "EMPTY", missing[] = "GADU";
+  static char oldModule[] = "YAHOO", oldModule2[] = "IRC", noNameModule[] = "NONAME", emptyNameModule[] = "EMPTY",
+              missing[] = "GADU", gg[] = "GG", icq[] = "ICQ";
   static const char16_t oldName[] = u"YAHOO", empty[] = u"";
-  static ProtoAccount records[5];
-  records[0] = ProtoAccount{kProtoAccountSize, nullptr, 1, u"no module", nullptr, 1, 1, 0, 0, nullptr, nullptr, 0, 0};
+  static ProtoAccount records[6];
+  records[0] = ProtoAccount{kProtoAccountSize, nullptr, 1, u"no module", gg, 1, 1, 0, 0, nullptr, nullptr, 0, 0};
   records[1] = ProtoAccount{kProtoAccountSize, noNameModule, 1, nullptr, nullptr, 1, 1, 1, 0, nullptr, nullptr, 0, 0};
-  records[2] = ProtoAccount{kProtoAccountSize, emptyNameModule, 1, empty, nullptr, 1, 1, 2, 0, nullptr, nullptr, 0, 0};
+  records[2] = ProtoAccount{kProtoAccountSize, emptyNameModule, 1, empty, icq, 1, 1, 2, 0, nullptr, nullptr, 0, 0};
   records[3] = ProtoAccount{kProtoAccountSize, oldModule, 1, oldName, nullptr, 1, 1, -5, 1, nullptr, nullptr, 0, 0};
-  records[4] = ProtoAccount{kProtoAccountSize, missing, 1, u"Gadu", nullptr, 1, 1, 9, 0, nullptr, nullptr, 0, 1};
+  records[4] = ProtoAccount{kProtoAccountSize, missing, 1, u"Gadu", gg, 1, 1, 9, 0, nullptr, nullptr, 0, 1};
+  records[5] = ProtoAccount{kProtoAccountSize, oldModule2, 1, u"IRC", icq, 1, 1, 10, 1, nullptr, nullptr, 0, 0};
   host.enumAccountsAction = [](std::vector<ProtoAccount*>& array) {
     array.insert(array.begin(), nullptr);
     for (ProtoAccount& r : records) array.push_back(&r);
     array.push_back(nullptr);
   };
   const std::vector<Listed> expected = {
-      {"YAHOO", u"YAHOO", true, true, -5}, {"NONAME", u"", true, false, 1}, {"EMPTY", u"", true, false, 2},
-      {"ICQ", u"Home", true, false, 3},    {"GADU", u"Gadu", false, false, 9},
+      {"YAHOO", u"YAHOO", true, true, -5, "YAHOO"}, {"NONAME", u"", true, false, 1, ""},
+      {"EMPTY", u"", true, false, 2, "ICQ"},        {"ICQ", u"Home", true, false, 3, "PROTO"},
+      {"GADU", u"Gadu", false, false, 9, "GG"},     {"IRC", u"IRC", true, true, 10, "IRC"},
   };
   EXPECT_EQ(Read(), expected);
 }

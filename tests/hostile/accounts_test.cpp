@@ -43,6 +43,9 @@ class AccountsTest : public HostileTest {
   }
 };
 
+// A host that lists no accounts but names a contact's account, as it does for a protocol that
+// registered without an event, governs the contact's messages by the account's stored choice; a
+// host without the account services names no account, and every contact is filtered.
 TEST_F(AccountsTest, NoAccountsOrNoAccountServices) {
   for (bool services : {true, false}) {
     SCOPED_TRACE(services ? "a host that lists no accounts" : "a host without the account services");
@@ -50,12 +53,14 @@ TEST_F(AccountsTest, NoAccountsOrNoAccountServices) {
     if (host.Loaded()) host.UnloadPlugin();
     host.Reset();
     host.offerAccounts = services;
-    host.SetPluginSetting("Account/IRC", 0);
-    const HANDLE irc = ContactOf("IRC");
+    host.SetPluginSetting("Account/ICQ", 0);
+    const HANDLE icq = ContactOf("ICQ"), irc = ContactOf("IRC");
     Load();
     host.NotifyEvent(kEvtModulesLoaded, 0, 0);
-    ExpectMessages(irc, true);
-    EXPECT_EQ(Stored("Account/IRC")->number, 0u) << "the stored choice stays";
+    ExpectMessages(icq, !services);
+    ExpectMessages(irc, !services);  // unchecked by default
+    EXPECT_EQ(Stored("Account/ICQ")->number, 0u) << "the stored choice stays";
+    EXPECT_FALSE(Stored("Account/IRC")) << "a default is never stored";
   }
 }
 

@@ -132,9 +132,9 @@ TEST_F(FaultsTest, ManyMessagesLeaveNothingAllocated) {
 
 // The choice of accounts costs a message no allocation: a message of an unchecked account's
 // contact allocates nothing at all, and one of a checked account's contact exactly what it
-// allocates when no account is unchecked. Memory that runs out while an unchecked account's
-// choice is taken into memory leaves that account checked, and the next report of the account
-// takes the choice.
+// allocates when no account is unchecked. Memory that runs out while an account's choice is
+// taken into memory leaves the account to the filter that meets its next message, which reads
+// its choice without allocating; so does an account that registered without an event.
 TEST_F(FaultsTest, TheChoiceOfAccountsAllocatesNothingPerMessage) {
   Host& host = Host::Get();
   const Message m = Messages().front();
@@ -164,11 +164,20 @@ TEST_F(FaultsTest, TheChoiceOfAccountsAllocatesNothingPerMessage) {
   host.SetContactAccount(contact_, "JABBER");
   faults_.Arm(1, true);
   host.NotifyEvent(kEvtAccListChanged, kAccountAdded, reinterpret_cast<LPARAM>(&record));
+  EXPECT_GT(Counts().failed, 0) << "the choice needed no memory";
   faults_.Disarm();
-  EXPECT_FALSE(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded).chainSawEntry)
-      << "without memory for the choice the account counts as checked";
-  host.NotifyEvent(kEvtAccListChanged, kAccountChanged, reinterpret_cast<LPARAM>(&record));
+  const Delivery first = Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded);
+  ExpectDelivered(first, m.bytes, std::nullopt);
+  EXPECT_EQ(Counts().calls, 0) << "the filter that read the choice";
   EXPECT_TRUE(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded).chainSawEntry);
+
+  host.RegisterOldKindProtocol("TESTPROTO2", 3);
+  host.SetPluginSetting("Account/TESTPROTO2", 0);
+  host.SetContactAccount(contact_, "TESTPROTO2");
+  faults_.Disarm();
+  ExpectDelivered(Deliver(m.service, contact_, m.flags, m.bytes, Placement::Guarded), m.bytes, std::nullopt);
+  EXPECT_EQ(Counts().calls, 0) << "the first message of an account that registered without an event";
+  EXPECT_EQ(Counts().live, liveBefore);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ struct SampleAccount {
   std::u16string name;
   int order;
   bool enabled = true;
+  const char* protocol = Host::kUnknownProtocol;  // null: the record names none
 };
 
 // The write of one account's choice as the host's log shows it.
@@ -86,7 +88,9 @@ class AccountsTabTest : public PluginTest {
 
   // The host's accounts, known before the plugin starts.
   void AddAccounts(const std::vector<SampleAccount>& accounts) {
-    for (const SampleAccount& a : accounts) Host::Get().AddAccount(a.module, a.name, a.order, a.enabled, false);
+    for (const SampleAccount& a : accounts)
+      Host::Get().AddAccount(a.module, a.name, a.order, a.enabled, false,
+                             a.protocol ? std::optional<std::string>(a.protocol) : std::nullopt);
   }
 
   // Loads the plugin with the stored settings and the host's accounts; one contact.
@@ -198,6 +202,14 @@ TEST_F(AccountsTabTest, ListsEveryAccountInTheUsersOrderByDisplayName) {
        {{"GG", u"", 0}, {"GG_2", u"", 1, false}},
        true, 1252, {},
        {{u"GG", true}, {u"GG_2 (disabled)", true}}},
+      {"an account left alone by default says why, and shows its stored choice",
+       {{"Libera", u"Libera.Chat", 0, true, "IRC"}, {"AIM", u"AIM", 1, true, "AIM"}, {"ICQ", u"ICQ", 2, true, "ICQ"},
+        {"MSN", u"MSN", 3, false, "MSN"}, {"JABBER_1", u"Jabber", 4, true, "JABBER"},
+        {"GG", u"", 5, true, "GG"}, {"NOPROTO", u"No protocol", 6, true, nullptr}},
+       true, 1252, {{"Account/JABBER_1", 1}},
+       {{u"Libera.Chat (sends plain text)", false}, {u"AIM (handles its own HTML)", false}, {u"ICQ", true},
+        {u"MSN (sends plain text) (disabled)", false}, {u"Jabber (sends plain text)", true},
+        {u"GG (sends plain text)", false}, {u"No protocol", true}}},
       {"Japanese and Cyrillic names in a Unicode host",
        {{"JABBER", u"\u65e5\u672c\u8a9e\u306e\u30a2\u30ab\u30a6\u30f3\u30c8", 0},
         {"ICQ", u"\u0420\u0430\u0431\u043e\u0442\u0430", 1}},
@@ -298,6 +310,34 @@ TEST_F(AccountsTabTest, ApplyStoresTheChangedChoicesAndTheNextMessageFollowsThem
   EXPECT_EQ(sent(irc), sentFiltered);
 }
 
+// An account that velsum leaves alone by default can still be checked: Apply stores the choice,
+// its messages are filtered from the next one on, and the next start keeps it. Unchecked again,
+// it is stored as unchecked.
+TEST_F(AccountsTabTest, AnAccountLeftAloneByDefaultCanBeChecked) {
+  Load({{"Libera", u"Libera.Chat", 0, true, "IRC"}, {"ICQ", u"ICQ", 1, true, "ICQ"}});
+  const HANDLE irc = Contact();
+  Host::Get().SetContactAccount(irc, "Libera");
+  EXPECT_EQ(Received(irc), kUnfiltered) << "left alone by default";
+  Open();
+  const Listed byDefault{{u"Libera.Chat (sends plain text)", false}, {u"ICQ", true}};
+  EXPECT_EQ(optionstest::ListedAccounts(window_), byDefault);
+  Click(0);
+  optionstest::Apply(window_);
+  EXPECT_EQ(Writes(), Lines{ChoiceWrite("Libera", true)});
+  EXPECT_EQ(Received(irc), kFiltered);
+
+  optionstest::ClosePage(window_);
+  ASSERT_EQ(Host::Get().UnloadPlugin(), 0);
+  ASSERT_TRUE(Host::Get().LoadPlugin());
+  EXPECT_EQ(Received(irc), kFiltered) << "after a restart";
+  Open();
+  EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"Libera.Chat (sends plain text)", true}, {u"ICQ", true}}));
+  Click(0);
+  optionstest::Apply(window_);
+  EXPECT_EQ(Writes(), Lines{ChoiceWrite("Libera", false)});
+  EXPECT_EQ(Received(irc), kUnfiltered);
+}
+
 // Two clicks on one box bring it back; a change that is undone before Apply stores nothing.
 TEST_F(AccountsTabTest, AChangeUndoneBeforeApplyStoresNothing) {
   Load(kThreeAccounts);
@@ -363,6 +403,79 @@ TEST_F(AccountsTabTest, TheChoiceSurvivesReopeningAndARestart) {
   EXPECT_EQ(optionstest::ListedAccounts(window_), applied) << "after the restart";
 }
 
+// A protocol of the old kind that registers in a ModulesLoaded handler of its own, which runs
+// after velsum's (its file name comes later), with no event. Its account unchecked on the tab
+// and applied, then a restart: its first message, before the Options dialog is opened again,
+// passes unchanged, in both directions.
+TEST_F(AccountsTabTest, TheChoiceOfAProtocolThatRegistersLateSurvivesARestart) {
+  Host& host = Host::Get();
+  // How often velsum had read the host's list when the protocol registered: at its Load and at
+  // its end of module loading, both before.
+  std::vector<long> listReadsBefore;
+  host.otherPlugins.push_back({"zprotocol.dll", nullptr, [&] {
+                                 const Lines log = Host::Get().Log();
+                                 listReadsBefore.push_back(std::count(log.begin(), log.end(), "Proto/EnumAccounts"));
+                                 Host::Get().RegisterOldKindProtocol("TESTPROTO2", 1);
+                               }});
+  host.StoreSettings({true, true, false, false, 1});
+  const HANDLE contact = host.AddContact(false);
+  host.SetContactAccount(contact, "TESTPROTO2");
+  ASSERT_TRUE(host.StartUp());
+  const std::string sentUnchanged = Utf8Message(u"1 < 2"), sentFiltered = Utf8Message(u"1 &lt; 2");
+  auto sent = [&] { return Deliver(Service::Send, contact, kFlagUtf8, sentUnchanged).call.bytes; };
+  EXPECT_EQ(Received(contact), kFiltered) << "a protocol velsum does not know";
+  Open();
+  EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"TESTPROTO2", true}}));
+  Click(0);
+  optionstest::Apply(window_);
+  EXPECT_EQ(Writes(), Lines{ChoiceWrite("TESTPROTO2", false)});
+  EXPECT_EQ(Received(contact), kUnfiltered);
+  optionstest::ClosePage(window_);
+
+  host.ShutDown();
+  host.ClearLog();
+  ASSERT_TRUE(host.StartUp());
+  EXPECT_EQ(Received(contact), kUnfiltered) << "the first message after the restart";
+  EXPECT_EQ(sent(), sentUnchanged);
+  EXPECT_EQ(listReadsBefore, (std::vector<long>{2, 2})) << "the protocol registered before velsum's end of loading";
+  Open();
+  EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"TESTPROTO2", false}}));
+}
+
+// What velsum leaves in the profile when it is uninstalled, after a session that used both tabs
+// and a contact added while it ran: its settings, all in module "velsum" of the null contact,
+// and each contact's attachment of the filter module "velsumFilter", which Unload leaves in
+// place.
+TEST_F(AccountsTabTest, WhatUninstallingLeavesInTheProfile) {
+  Host& host = Host::Get();
+  AddAccounts(kThreeAccounts);
+  for (int i = 0; i < 2; ++i) host.AddContact(false);
+  ASSERT_TRUE(host.LoadPlugin());  // the first start
+  g_hostCallService = host.link.CallService;
+  host.link.CallService = InterceptCallService;
+  host.AddContact(true);
+  Open(kGeneralTab);
+  ShowTab(kAccountsTab);
+  Click(1);
+  optionstest::Apply(window_);
+  optionstest::ClosePage(window_);
+  host.ClearLog();
+  ASSERT_EQ(host.UnloadPlugin(), 0);
+  for (const std::string& line : host.Log()) EXPECT_EQ(line.find("Proto/RemoveFromContact"), std::string::npos) << line;
+  std::vector<std::pair<HANDLE, std::string>> everyContact;
+  for (HANDLE contact : host.Contacts()) everyContact.emplace_back(contact, "velsumFilter");
+  EXPECT_EQ(host.attached, everyContact);
+  std::vector<std::string> written;
+  for (const auto& [contact, module, setting] : host.SettingNames()) {
+    EXPECT_EQ(contact, nullptr) << module << "/" << setting;
+    EXPECT_EQ(module, "velsum") << setting;
+    written.push_back(setting);
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Account/IRC", "ApplyTo", "BBCodes", "FilterIn", "FilterOrderFix",
+                                               "FilterOut", "HTML"}));
+}
+
 // The host notifies only the pages that were created: a user who opens the dialog on the accounts
 // tab and applies stores the accounts' choices and not the five settings, and the other way round.
 TEST_F(AccountsTabTest, EachTabAppliesOnlyWhenItWasCreated) {
@@ -403,18 +516,28 @@ TEST_F(AccountsTabTest, EachTabAppliesOnlyWhenItWasCreated) {
   }
 }
 
-// A host before 0.8 has no accounts to list; a later one may list none. The tab says so instead
-// of showing an empty list, Apply stores nothing and velsum filters every contact as before.
+// A host before 0.8 has no accounts to list, nor the whole record of a page; a later one may list
+// none. The tab says so instead of showing an empty list, Apply stores nothing and velsum filters
+// every contact as before.
 TEST_F(AccountsTabTest, WithoutAccountsTheTabSaysSo) {
   struct Case {
     const char* name;
     bool offerAccounts;
+    int largestPage;  // the largest record of a page that the host takes
   };
-  for (const Case& c : {Case{"a host without the accounts services", false}, Case{"a host with no accounts", true}}) {
+  const Case cases[] = {
+      {"a host without the accounts services", false, kOptionsPageSize},
+      {"a host before 0.8, which takes the page's record only without its last field", false,
+       kOptionsPageSizeWithoutParam},
+      {"a host with no accounts", true, kOptionsPageSize},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     Host::Get().offerAccounts = c.offerAccounts;
+    if (c.largestPage != kOptionsPageSize)
+      Host::Get().optionsPageSizes = {kOptionsPageSizeWithoutParam, ForWidth(60, 104), ForWidth(40, 72)};
     ASSERT_NO_FATAL_FAILURE(Load({}));
     ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_TRUE(Visible(optionstest::kNoAccountsLine));
@@ -427,6 +550,8 @@ TEST_F(AccountsTabTest, WithoutAccountsTheTabSaysSo) {
     optionstest::Apply(window_);
     EXPECT_TRUE(Writes().empty());
     EXPECT_EQ(Received(Contact()), kFiltered);
+    ASSERT_EQ(window_.pages.size(), 2u);
+    EXPECT_EQ(window_.pages[1].cbSize, c.largestPage);
   }
 }
 
@@ -497,14 +622,16 @@ TEST_F(AccountsTabTest, AccountsChangedWhileThePageIsOpen) {
 }
 
 // The texts the tab sets at run time come from its dialog after the host's dialog translation:
-// the disabled mark and the no-accounts line in the language pack's language.
+// the marks and the no-accounts line in the language pack's language.
 TEST_F(AccountsTabTest, RunTimeTextsAreTheTranslatedOnes) {
   const std::u16string mark = u"(\u7121\u52b9)";  // Japanese "(disabled)"
+  const std::u16string plain = u"(\u30c6\u30ad\u30b9\u30c8)", own = u"(HTML \u81ea\u8eab)";
   const std::u16string none = u"\u30a2\u30ab\u30a6\u30f3\u30c8\u306f\u3042\u308a\u307e\u305b\u3093";
-  g_translations = {{1009, mark}, {optionstest::kNoAccountsLine, none}};
-  Load({{"ICQ", u"ICQ", 0, false}, {"IRC", u"IRC", 1}});
+  g_translations = {{1009, mark}, {1011, plain}, {1012, own}, {optionstest::kNoAccountsLine, none}};
+  Load({{"ICQ", u"ICQ", 0, false}, {"IRC", u"IRC", 1, true, "IRC"}, {"AIM", u"AIM", 2, false, "AIM"}});
   Open();
-  EXPECT_EQ(optionstest::ListedAccounts(window_), (Listed{{u"ICQ " + mark, true}, {u"IRC", true}}));
+  EXPECT_EQ(optionstest::ListedAccounts(window_),
+            (Listed{{u"ICQ " + mark, true}, {u"IRC " + plain, false}, {u"AIM " + own + u" " + mark, false}}));
 
   TearDown();
   SetUp();

@@ -216,7 +216,7 @@ TEST_F(DialogTemplateTest, ResourceMatchesThePageLayout) {
 // tab the group fills the page and the list its group.
 TEST_F(DialogTemplateTest, TabsAreLaidOutAsTheHostsPages) {
   Start();
-  const std::vector<Control> general = Controls(109, 9), accounts = Controls(110, 4);
+  const std::vector<Control> general = Controls(109, 9), accounts = Controls(110, 6);
   ASSERT_FALSE(HasFatalFailure());
   int generalMargin, accountsMargin;
   {
@@ -254,7 +254,8 @@ TEST_F(DialogTemplateTest, TabsAreLaidOutAsTheHostsPages) {
 
 // The accounts tab: the size, font and style of the first tab (within the 314 x 240 units that
 // fit the host's dialog), a frame with the list of accounts, the line shown instead of the list
-// when the host lists none, and the disabled mark, hidden, which the page appends to names.
+// when the host lists none, and the marks, hidden, which the page appends to names: the disabled
+// one and the two reasons for leaving an account alone by default.
 TEST_F(DialogTemplateTest, AccountsResourceMatchesItsLayout) {
   Start();
   const OptionsPage* page = PageWithTemplate(110);
@@ -268,6 +269,8 @@ TEST_F(DialogTemplateTest, AccountsResourceMatchesItsLayout) {
       {1008, "Static", "This version of Miranda IM lists no accounts; velsum filters the messages of every contact.",
        kHiddenText, 7, 7, 232, 24},
       {1009, "Static", "(disabled)", kHiddenText, 7, 35, 232, 8},
+      {1011, "Static", "(sends plain text)", kHiddenText, 7, 35, 232, 8},
+      {1012, "Static", "(handles its own HTML)", kHiddenText, 7, 35, 232, 8},
   };
   ExpectTemplate(*page, 246, 219, expected);
 }

@@ -30,14 +30,13 @@ int main(int argc, char** argv) {
 
   testhost::Host& host = testhost::Host::Get();
   host.Reset();  // an empty database: the page shows the defaults
-  // A user's accounts in their order; the host lists them by module name. The IRC account is
-  // unchecked, as a user who keeps velsum away from a plain-text network leaves it.
-  host.AddAccount("ICQ_Work", u"ICQ (work)", 1, true, false);
-  host.AddAccount("JABBER", u"Jabber", 0, true, false);
-  host.AddAccount("IRC", u"Libera.Chat IRC", 2, true, false);
-  host.AddAccount("MSN", u"MSN", 3, false, false);
-  host.AddAccount("ICQ", u"ICQ (home)", 4, true, false);
-  host.SetSetting(nullptr, "velsum", "Account/IRC", kValueByte, 0);
+  // A user's accounts in their order; the host lists them by module name. No choice is stored:
+  // the plain-text networks are unchecked, each saying why.
+  host.AddAccount("ICQ_Work", u"ICQ (work)", 1, true, false, std::string("ICQ"));
+  host.AddAccount("JABBER", u"Jabber", 0, true, false, std::string("JABBER"));
+  host.AddAccount("IRC", u"Libera.Chat IRC", 2, true, false, std::string("IRC"));
+  host.AddAccount("MSN", u"MSN", 3, false, false, std::string("MSN"));
+  host.AddAccount("ICQ", u"ICQ (home)", 4, true, false, std::string("ICQ"));
   if (!host.LoadPlugin()) {
     std::fprintf(stderr, "options_show: cannot load velsum.dll\n");
     return 1;

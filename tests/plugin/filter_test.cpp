@@ -214,7 +214,8 @@ bool Asked(const char* what) {
 // The scope rule of both directions: the direction's flag, then ApplyTo with the contact's OTR
 // state, and then the contact's account, crossed with every kind of account a contact can have.
 // The OTR setting is read only when ApplyTo has bit 1 without bit 0, the contact's account only
-// when the settings put the message in scope and some account is unchecked.
+// when the settings put the message in scope, and an account's choice only at the first message
+// of an account that the host did not list (one that registered without telling).
 class ScopeRuleTest : public PluginTest {};
 
 TEST_F(ScopeRuleTest, SettingsCrossedWithTheContactsAccount) {
@@ -247,20 +248,22 @@ TEST_F(ScopeRuleTest, SettingsCrossedWithTheContactsAccount) {
       {"OTR, setting absent", Direction::Send, 1, 2, -1, false, true},
       {"bits above 1 ignored", Direction::Send, 1, 5, 1, true, false},
   };
-  // The host has the accounts "ICQ" and "IRC"; "IRC" is unchecked unless said otherwise.
+  // The host has the accounts "ICQ" and "IRC" of protocols velsum does not know; "IRC" is
+  // unchecked unless said otherwise.
   struct AccountCase {
     const char* name;
     const char* contactAccount;  // nullptr: the contact has none
     bool ircUnchecked, hostHasServices;
     bool filtered;
+    bool unlisted;  // the host names it for the contact but did not list it
   };
   const AccountCase accountCases[] = {
-      {"checked account", "ICQ", true, true, true},
-      {"unchecked account", "IRC", true, true, false},
-      {"no account", nullptr, true, true, true},
-      {"account the host does not list", "Gone", true, true, true},
-      {"every account checked", "IRC", false, true, true},
-      {"older host without the account services", "IRC", true, false, true},
+      {"checked account", "ICQ", true, true, true, false},
+      {"unchecked account", "IRC", true, true, false, false},
+      {"no account", nullptr, true, true, true, false},
+      {"account the host does not list", "Gone", true, true, true, true},
+      {"every account checked", "IRC", false, true, true, false},
+      {"older host without the account services", "IRC", true, false, true, false},
   };
   for (const Rule& rule : rules) {
     for (const AccountCase& account : accountCases) {
@@ -281,6 +284,8 @@ TEST_F(ScopeRuleTest, SettingsCrossedWithTheContactsAccount) {
       if (account.contactAccount) host.SetContactAccount(contact, account.contactAccount);
       ASSERT_TRUE(host.LoadPlugin());
       const bool filtered = rule.inScope && account.filtered;
+      const bool asksAccount = rule.inScope && account.hostHasServices;
+      bool accountMet = false;  // a message has asked for the unlisted account
       const Service services[] = {Service::Recv, Service::Send, Service::SendW};
       for (Service service : services) {
         if ((service == Service::Recv) != (rule.direction == Direction::Receive)) continue;
@@ -292,8 +297,10 @@ TEST_F(ScopeRuleTest, SettingsCrossedWithTheContactsAccount) {
         EXPECT_EQ(d.call.bytes, filtered ? expected : input) << ServiceName(service);
         EXPECT_EQ(d.chainSawEntry, !filtered);
         EXPECT_EQ(Asked("OTR/Encrypted"), rule.asksOtr);
-        EXPECT_FALSE(Asked("velsum/Account/")) << "the choice is read from memory";
-        const bool asksAccount = rule.inScope && account.ircUnchecked && account.hostHasServices;
+        const bool readsChoice = asksAccount && account.unlisted && !accountMet;
+        accountMet = accountMet || readsChoice;
+        EXPECT_EQ(Asked("velsum/Account/Gone"), readsChoice) << "read at the unlisted account's first message";
+        EXPECT_EQ(Asked("velsum/Account/"), readsChoice) << "the choice is read from memory";
         const std::vector<std::string> log = host.Log();
         EXPECT_EQ(std::count(log.begin(), log.end(), "Proto/GetContactBaseAccount 1000"), asksAccount ? 1 : 0)
             << "one call for the contact, or none";

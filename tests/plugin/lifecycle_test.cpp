@@ -318,5 +318,50 @@ TEST_F(LifecycleTest, OptionsInitialiseAddsTheTwoTabs) {
   EXPECT_NE(host.optionsPages[0].dialogProc, host.optionsPages[1].dialogProc) << "each tab has its own procedure";
 }
 
+// A host before 0.8 knows the record only without its last field, whose value velsum leaves
+// zero, and refuses the whole one: each tab is added again in the shorter record, tab name and
+// all, which hosts since 0.6 take. A host that takes neither gets no page, and nothing more.
+TEST_F(LifecycleTest, AHostThatRefusesTheWholeRecordGetsTheShorterOne) {
+  const int whole = ForWidth(68, 120), shorter = ForWidth(64, 112);
+  const std::string added = "Opt/AddPage c0ffee", refusedWhole = added + " refused size=" + std::to_string(whole),
+                    refusedShorter = added + " refused size=" + std::to_string(shorter);
+  struct Case {
+    const char* name;
+    std::vector<int> accepted;
+    Lines log;
+    int pageSize;  // 0: no page
+  };
+  const Case cases[] = {
+      {"0.8 and later", {whole, shorter, ForWidth(60, 104), ForWidth(40, 72)}, {added, added}, whole},
+      {"0.6 and 0.7", {shorter, ForWidth(60, 104), ForWidth(40, 72)}, {refusedWhole, added, refusedWhole, added},
+       shorter},
+      {"older", {ForWidth(60, 104), ForWidth(40, 72)},
+       {refusedWhole, refusedShorter, refusedWhole, refusedShorter}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host& host = Host::Get();
+    if (host.Loaded()) host.UnloadPlugin();
+    host.Reset();
+    host.offerAccounts = false;  // hosts before 0.8 have none
+    Start();
+    host.optionsPageSizes = c.accepted;
+    host.NotifyEvent(kEvtOptionsInitialise, 0xC0FFEE, 0);
+    EXPECT_EQ(host.Log(), c.log);
+    ASSERT_EQ(host.optionsPages.size(), c.pageSize ? 2u : 0u);
+    const char* const tabs[] = {"General", "Accounts"};
+    for (std::size_t i = 0; i < host.optionsPages.size(); ++i) {
+      const OptionsPage& page = host.optionsPages[i];
+      EXPECT_EQ(page.cbSize, c.pageSize);
+      EXPECT_STREQ(page.tab, tabs[i]);
+      EXPECT_STREQ(page.title, "velsum");
+      EXPECT_STREQ(page.group, "Plugins");
+      EXPECT_EQ(page.flags, 4u);
+      EXPECT_EQ(page.dialogTemplate, MAKEINTRESOURCEA(109 + i));
+      EXPECT_NE(page.dialogProc, nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace testhost

@@ -90,8 +90,8 @@ const std::set<std::string> kHostTranslated = {"General", "Accounts", "All conta
 
 TEST(TranslationTemplate, HasEveryTextOfThePagesOnce) {
   const std::vector<std::string> texts = PageTexts();
-  // The two tab names, the nine texts of the first tab's dialog and the three of the second's.
-  ASSERT_EQ(texts.size(), 14u) << "the pages of velsum.dll";
+  // The two tab names, the nine texts of the first tab's dialog and the five of the second's.
+  ASSERT_EQ(texts.size(), 16u) << "the pages of velsum.dll";
   std::string problem;
   const std::vector<Entry> entries = ReadEntries(VELSUM_TRANSLATION_TEMPLATE, &problem);
   ASSERT_TRUE(problem.empty()) << problem;
