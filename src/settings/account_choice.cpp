@@ -69,9 +69,9 @@ struct LoadedChoice : Choice {
   std::string name;
 };
 
-// The host names a contact's account only when its module name has fewer than 32 characters, so
-// a filter never meets a longer one.
-constexpr std::size_t kFilterModuleNameSize = 32;
+// The longest module name that a place set aside holds, with its terminator: as long as the
+// host's setting names. A longer one is read at each of its messages instead.
+constexpr std::size_t kFilterModuleNameSize = 256;
 
 // A choice read by a filter for an account that memory did not hold: a protocol of the old kind
 // that registered without an event after velsum read the host's list. One such protocol plugin

@@ -48,8 +48,8 @@ ProtocolDefault DefaultOfProtocol(const char* protocol);
 // is read now: its stored choice, or the default of a protocol named as the account (what a
 // protocol of the old kind is), kept from then on. Two filters that meet such an account at the
 // same moment may each read it; one reading is kept. Once all places set aside are taken, and
-// for a module name of 32 characters or more (which the host never names for a contact), such an
-// account is read at each message. No allocation and no lock.
+// for a module name of 256 characters or more, such an account is read at each message. No
+// allocation and no lock.
 bool IsAccountFiltered(const char* module);
 
 // Reads the stored choice of the account, or without one the default of its protocol, into

@@ -164,7 +164,7 @@ TEST_F(AccountChoiceTest, AnAccountFirstMetByAFilterIsReadOnce) {
   const Case cases[] = {
       {"LATE", 0, false},  {"IRC", std::nullopt, false}, {"AIM", 1, true},
       {"ICQ", std::nullopt, true}, {"OTHER", std::nullopt, true},
-      {std::string(31, 'M'), 0, false},  // the longest name the host tells a filter
+      {std::string(255, 'M'), 0, false},  // the longest name that a place holds
   };
   for (const Case& c : cases)
     if (c.stored) host.SetPluginSetting(Key(c.module), *c.stored);
@@ -191,7 +191,7 @@ TEST_F(AccountChoiceTest, ManyAccountsFirstMetByFilters) {
   Host& host = Host::Get();
   std::vector<std::string> modules;
   for (int i = 0; i < 300; ++i) modules.push_back("LATE" + std::to_string(i));
-  modules.push_back(std::string(40, 'X'));
+  modules.push_back(std::string(300, 'X'));
   for (std::size_t i = 0; i < modules.size(); ++i)
     if (i % 3 == 0) host.SetPluginSetting(Key(modules[i]), 0);
   for (int round = 0; round < 2; ++round)
