@@ -24,7 +24,8 @@
 // (bench/CMakeLists.txt), as "RemoveHtml@<commit>" and so on, and libpurple's
 // purple_markup_strip_html on the UTF-8 text ("Purple"), the peer of RemoveHtml, when built so.
 // An earlier commit whose results differ from the current ones is timed all the same, and named
-// in the context entry "velsum_before_differs".
+// in the context entry "velsum_before_differs". The context entries "velsum_compiler",
+// "velsum_build" and "velsum_flags" name the build that the figures come from.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -282,6 +283,12 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext(std::string("velsum_before_") + kBeforeCommits[c]->label, kBeforeCommits[c]->commit);
   }
   benchmark::AddCustomContext("velsum_before", labels);
+  // The build of these figures, as bench/CMakeLists.txt names it.
+#ifdef VELSUM_BENCH_BUILD
+  benchmark::AddCustomContext("velsum_compiler", VELSUM_BENCH_COMPILER);
+  benchmark::AddCustomContext("velsum_build", VELSUM_BENCH_BUILD);
+  benchmark::AddCustomContext("velsum_flags", VELSUM_BENCH_FLAGS);
+#endif
 
   // The heap mode, and the proof that it holds: the faults of a copy of the largest input.
   const Input& largest = **std::max_element(inputs.begin(), inputs.end(),

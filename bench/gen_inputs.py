@@ -98,10 +98,12 @@ def chat_text(make, seed, size, *extra):
 # Hostile texts: each is its pattern repeated to the size. Comments name what they attack.
 HOSTILE = {
     "open-b": "<b>",                      # openers with no closing tag: one appended code each
+    "open-p": "<p>",                      # paragraph tags: a blank line each, a tag of no code
     "open-a": '<a href="x">',             # links with no closing tag, each ended by the next
     "open-font": "<font color=",          # unquoted colour openers without ">"
     "open-font-q": '<font color="',       # quoted colour openers without ">"
     "lt-only": "<",                       # "<" without ">"
+    "lt-a": "<a",                         # a link tag's start, with no ">" anywhere to end it
     "lt-gt": "<>",                        # alternating "<" and ">"
     "gt-lt": "><",                        # the other phase, with a stray ">" first
     "amp-chain": "amp;",                  # "&amp;amp;amp;..." (prefixed with "&")

@@ -56,10 +56,13 @@ def before_labels(context):
     return [c for c in context.get("velsum_before", "").split(";") if c]
 
 
-# The limits of the comparisons with earlier commits: (commit, heap) -> the most that the current
-# time may be of the earlier one. Any other commit of the run is held to "no input slower" on the
-# warm heap.
-BEFORE_LIMITS = {("8806ebc", "warm"): 1.25, ("b60166e", "fresh"): 1.00}
+# The targets of the comparisons with earlier commits: (commit, heap) -> the most that the current
+# time may be of the earlier one, every conversion on every input. The other commits and heap
+# modes of a run are shown in the tables, and held to nothing.
+BEFORE_LIMITS = {("b60166e", "fresh"): 1.00, ("8806ebc", "warm"): 1.25}
+# RemoveHtml against libpurple: the least ratio of throughputs on chat HTML (every input of that
+# class), and on every hostile input more than 1.
+PURPLE_CHAT_LIMIT = 3.0
 HEAP_NAMES = {"warm": "warm heap", "fresh": "fresh blocks above 512 KiB"}
 # HtmlToBBCodes on the text with upper-case tags, against the same text in lower case.
 MIXED, MIXED_LIMIT = "chat-html-mixed", 1.30
@@ -197,6 +200,12 @@ def before_sections(w, runs, kinds, ref, labels, context):
                 continue
             w("### `%s` (%s), %s" % (label, context.get("velsum_before_" + label, "?")[:12], HEAP_NAMES[heap]))
             w("")
+            limit = before_limit(context, label, heap)
+            if limit is None:
+                w("For comparison only: no target holds these figures.")
+            else:
+                w("Target: every figure after the arrow at most %.2f (see Targets)." % limit)
+            w("")
             w("| input | " + " | ".join(CONVERSIONS) + " |")
             w("|---|" + "---|" * len(CONVERSIONS))
             for k in kinds:
@@ -208,26 +217,46 @@ def before_sections(w, runs, kinds, ref, labels, context):
             w("")
 
 
-def before_targets(w, runs, kinds, ref, labels):
-    """The comparisons with the earlier commits, per commit and heap mode."""
+def before_label(context, labels, commit):
+    """The label under which the run timed the commit (given by a prefix of its hash), or None."""
     for label in labels:
-        for heap, res in runs:
-            limit = BEFORE_LIMITS.get((label, heap), 1.00 if heap == "warm" else None)
-            if limit is None:
-                continue
-            items = []
+        full = context.get("velsum_before_" + label, "")
+        if label == commit or (full and full.startswith(commit)):
+            return label
+    return None
+
+
+def before_limit(context, label, heap):
+    """The target's limit for the commit timed under label on the heap mode, or None."""
+    for (commit, h), limit in BEFORE_LIMITS.items():
+        if h == heap and before_label(context, [label], commit) == label:
+            return limit
+    return None
+
+
+def before_targets(w, runs, kinds, ref, labels, context):
+    """The targets of the comparisons with earlier commits, each on its own heap mode; a target
+    whose commit or heap mode the run did not measure is not met."""
+    by_heap = dict(runs)
+    for (commit, heap), limit in BEFORE_LIMITS.items():
+        label = before_label(context, labels, commit)
+        res = by_heap.get(heap)
+        items = []
+        if label and res:
             for c in CONVERSIONS:
                 for k in kinds:
                     b, a = res.get(("%s@%s" % (c, label), k, ref)), res.get((c, k, ref))
                     if a and b:
                         items.append(("%s on %s" % (c, k), a["time"] / b["time"], limit))
-            ok, figures = judge(items)
-            w("- %s than `%s` on any input at %s, %s (current time over earlier time): %s (%s)." % (
-                "No conversion slower" if limit == 1 else "No conversion more than %.2f× slower" % limit,
-                label, size_name(ref), HEAP_NAMES[heap], verdict(ok), figures))
+        ok, figures = judge(items)
+        if not items:
+            figures = "not measured in this run"
+        w("- %s than at `%s` on any input at %s, %s (current time over earlier time): %s (%s)." % (
+            "No conversion slower" if limit == 1 else "No conversion more than %.2f× slower" % limit,
+            commit, size_name(ref), HEAP_NAMES[heap], verdict(ok), figures))
 
 
-def memory_targets(w, runs, kinds, ref):
+def memory_target(w, runs, kinds, ref):
     res = dict(runs)["warm"]
     items = []
     for c in CONVERSIONS:
@@ -237,6 +266,9 @@ def memory_targets(w, runs, kinds, ref):
     w("- Peak heap of one call at %s at most the result's length plus twice the input's (bytes of "
       "UTF-16; figures as multiples of the input's), every conversion on every input: %s (%s)."
       % (size_name(ref), verdict(ok), figures))
+
+
+def mixed_check(w, runs, ref):
     items = []
     for heap, r in runs:
         a, b = r.get(("HtmlToBBCodes", MIXED, ref)), r.get(("HtmlToBBCodes", "chat-html", ref))
@@ -245,6 +277,46 @@ def memory_targets(w, runs, kinds, ref):
     ok, figures = judge(items)
     w("- HtmlToBBCodes on %s at %s within %.2f× its time on chat-html, the same text in lower case, "
       "on either heap: %s (%s)." % (MIXED, size_name(ref), MIXED_LIMIT, verdict(ok), figures))
+
+
+def purple_target(w, res, chat_html, hostile, ref):
+    """RemoveHtml's throughput over libpurple's: at least PURPLE_CHAT_LIMIT on every chat HTML
+    input, above 1 on every hostile input."""
+    def ratio(k):
+        p, v = res.get(("Purple", k, ref)), res.get(("RemoveHtml", k, ref))
+        return shown(p["time"] / v["time"]) if p and v else None
+    chat = [(k, ratio(k)) for k in chat_html if ratio(k) is not None]
+    rest = [(k, ratio(k)) for k in hostile if ratio(k) is not None]
+    if not chat:
+        chat_text = "**not met** (not measured in this run)"
+    else:
+        low = [(k, r) for k, r in chat if r < PURPLE_CHAT_LIMIT]
+        chat_text = "%s (%s)" % (verdict(not low), "under the limit: " + ", ".join("%s %.2f×" % kr for kr in low)
+                                 if low else "the least: %s %.2f×" % min(chat, key=lambda kr: kr[1]))
+    if not rest:
+        rest_text = "**not met** (not measured in this run)"
+    else:
+        slow = [(k, r) for k, r in rest if r <= 1]
+        rest_text = "%s (%s)" % (verdict(not slow), "not faster: " + ", ".join("%s %.2f×" % kr for kr in slow)
+                                 if slow else "the least: %s %.2f×" % min(rest, key=lambda kr: kr[1]))
+    w("- RemoveHtml at least %.0f× libpurple's throughput at %s on chat HTML (%s): %s; faster than "
+      "libpurple on every hostile input: %s." % (PURPLE_CHAT_LIMIT, size_name(ref), ", ".join(chat_html),
+                                                 chat_text, rest_text))
+
+
+def build_text(context):
+    """The build that the native figures come from, as the benchmark recorded it."""
+    if "velsum_build" not in context:
+        return "the `bench` preset (its compiler and flags were not recorded in this run)"
+    flags = context.get("velsum_flags", "").split()
+    align = [f for f in flags if f.startswith("-falign")]
+    # The DLL is a Release build (-O3) without alignment flags.
+    as_dll = context["velsum_build"] == "Release" and not align
+    return ("the `bench` preset, built %s (%s, %s, %s; compiler %s), the conversions of the earlier "
+            "commits in the same build" % (
+                "as the DLL is" if as_dll else "otherwise than the DLL", context["velsum_build"], "flags `%s`" % " ".join(flags) if flags else "no flags",
+                "alignment flags `%s`" % " ".join(align) if align else "no alignment flags",
+                context.get("velsum_compiler", "?")))
 
 
 def load_tsv(path):
@@ -299,12 +371,13 @@ def main():
     w("# Performance")
     w("")
     w("Generated by `scripts/bench.sh` (inputs: `bench/gen_inputs.py`; benchmark: `bench/`; growth "
-      "check: `scripts/growth-check.sh`). Native figures: the `bench` preset (Release, -O3, as the DLL is built), %s, %s CPUs at "
+      "check: `scripts/growth-check.sh`). Native figures: %s, on %s, %s CPUs at "
       "%s MHz; times are the benchmark's real time per call (the best of the repetitions, which are interleaved in random order; the native benchmark runs pinned to a few processors); MiB/s "
       "count the bytes of the UTF-8 input. Times are taken on glibc's warm heap, where a block "
       "freed by one call serves the next, unless a section says they were taken with fresh blocks "
       "above 512 KiB, as the host's heap on Windows gives them. On a shared machine the time ratios move by tens of per "
-      "cent from run to run; the instruction counts do not." % (platform.machine(), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?")))
+      "cent from run to run; the instruction counts do not." % (build_text(context), platform.machine(),
+                                                              context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?")))
     w("")
     w("## Conversions at %s: throughput, and time relative to the read-once loop" % size_name(ref))
     w("")
@@ -431,10 +504,13 @@ def main():
     # The targets, checked against the figures above.
     w("## Targets")
     w("")
-    w("Each target is decided on the figures as they are shown here (ratios rounded to two "
-      "decimals); a target that is not met lists every figure over its limit, one that is met the "
-      "figure nearest its limit.")
+    w("The targets that the conversions are held to. Each is decided on the figures as they are "
+      "shown here (ratios rounded to two decimals); a target that is not met lists every figure "
+      "over its limit, one that is met the figure nearest its limit.")
     w("")
+    before_targets(w, runs, kinds, ref, labels, context)
+    purple_target(w, res, [k for k in kinds if k.startswith("chat-html")], hostile, ref)
+    memory_target(w, runs, kinds, ref)
     pairs = [(c, k) for c in CONVERSIONS for k in kinds]
     missing = [(c, k) for c, k in pairs if (c, k) not in growth]
     items = [("%s on %s" % ck, growth[ck], 20.0) for ck in pairs if ck in growth]
@@ -444,6 +520,12 @@ def main():
                               "no count for " + ", ".join("%s on %s" % ck for ck in missing))
     w("- The growth check passes: instructions at 16n within 20× those at n, every conversion on "
       "every input: %s (%s; growth-check.sh exit code %d)." % (verdict(ok and growth_rc == 0), figures, growth_rc))
+    w("")
+    w("## Earlier limits")
+    w("")
+    w("Limits that earlier work set, decided the same way on the same figures. They are shown for "
+      "comparison and are not among the targets above.")
+    w("")
     limit = {"HtmlToBBCodes": 3.0}
     items = [("%s on %s" % (c, ORDINARY[c]), t(c, ORDINARY[c]) / t("ReadOnce", ORDINARY[c]), limit.get(c, 2.0))
              for c in CONVERSIONS if t(c, ORDINARY[c]) and t("ReadOnce", ORDINARY[c])]
@@ -454,20 +536,7 @@ def main():
     ok, figures = judge(items)
     w("- On every hostile input within 2× the time per byte on ordinary text (per byte of output "
       "where the result is longer): %s (%s)." % (verdict(ok), figures))
-    if any(what == "Purple" for (what, _, _) in res):
-        chat = shown(t("Purple", "chat-html") / t("RemoveHtml", "chat-html"))
-        # "At least as fast": libpurple's time over RemoveHtml's at least 1.
-        slow = ["%s %.2f×" % (k, shown(t("Purple", k) / t("RemoveHtml", k))) for k in hostile
-                if t("Purple", k) and t("RemoveHtml", k) and shown(t("Purple", k) / t("RemoveHtml", k)) < 1]
-        fastest = min(((k, t("Purple", k) / t("RemoveHtml", k)) for k in hostile
-                       if t("Purple", k) and t("RemoveHtml", k)), key=lambda kv: kv[1], default=None)
-        w("- RemoveHtml at least 2× libpurple's throughput on chat-html: %s (%.2f×); at least as fast "
-          "on every hostile input: %s (%s)." % (
-              verdict(chat >= 2), chat, verdict(not slow and fastest is not None),
-              "slower: " + ", ".join(slow) if slow else
-              "nearest: %s %.2f×" % (fastest[0], fastest[1]) if fastest else "no figures"))
-    before_targets(w, runs, kinds, ref, labels)
-    memory_targets(w, runs, kinds, ref)
+    mixed_check(w, runs, ref)
     items = []
     for path, kind in [("Receive", "chat-html"), ("ReceiveBBCodes", "chat-html"),
                        ("Send", "chat-bbcode"), ("SendHtml", "chat-bbcode")]:

@@ -1,9 +1,9 @@
 #include "bbcodes_to_html.h"
 
 #include <cstddef>
-#include <cstring>
 #include <stdexcept>
 
+#include "result_writer.h"
 #include "text_scan.h"
 
 namespace {
@@ -28,49 +28,40 @@ constexpr char16_t kLinkTag[] = u"<a href=";
 constexpr char16_t kLinkClose[] = u"[/url]";
 constexpr char16_t kLinkCloseTag[] = u"</a>";
 
-// Runs of plain text up to this many units are copied as one fixed-size block, which compiles to
-// a few moves without a branch on the length; the block may copy units past the run, which the
-// next writes overwrite.
-constexpr std::size_t kBlock = 32;
-// The most that the writing of a run and the tag after it can store past the end of the run.
-constexpr std::size_t kAhead = kBlock + LengthOf(kColorTag);
-
-// The longest result a text of `size` units can give: only the openers grow the text, and none
-// by more than five sevenths of its length ("[color=" by five units, "[url=" by three).
+// The longest result a text of `size` units can give. Only the openers grow the text, and none by
+// a larger share of its own length than the colour opener ("[color=", seven units, becomes
+// twelve; "[url=", five units, becomes eight). So the growth is at most five sevenths of the
+// text's length, and as a whole number of units at most that rounded down.
 std::size_t LongestResult(std::size_t size) {
+  constexpr std::size_t kOpener = LengthOf(kColorOpener);
+  constexpr std::size_t kGrowth = LengthOf(kColorTag) - kOpener;
+  static_assert(kGrowth * LengthOf(kLinkOpener) >= (LengthOf(kLinkTag) - LengthOf(kLinkOpener)) * kOpener,
+                "the colour opener grows the most for its length");
   const std::size_t maxSize = std::u16string().max_size();
-  const std::size_t growth = (size / 7) * 5 + ((size % 7) * 5 + 6) / 7;
+  const std::size_t growth = size / kOpener * kGrowth + size % kOpener * kGrowth / kOpener;
   if (size > maxSize || growth > maxSize - size) throw std::length_error("BBCodesToHtml: text too long");
   return size + growth;
 }
 
+// The most units that FirstOpeningBracket reads twice: Contains tells whether a piece of the text
+// holds a "[" but not where, and FindFirstOf then reads the piece again up to it.
+constexpr std::size_t kMostUnitsReadTwice = 512;
+
 // The first "[" of the text, or kNone. Contains passes over a text without one (most messages)
-// thirty-two units per step; FindFirstOf then places the "[" within the piece that holds it. What
-// it buys, at 1 MiB: texts without a "[" come back in 0.8 of the time that FindFirstOf alone
-// takes over them.
+// thirty-two units per step, where FindFirstOf takes eight. What it buys, at 1 MiB: texts without a
+// "[" come back in 0.71 to 0.88 of the time that FindFirstOf alone takes over them, with the code
+// placed three ways.
 std::size_t FirstOpeningBracket(View text) {
-  constexpr std::size_t kPiece = 512;
-  for (std::size_t from = 0; from < text.size(); from += kPiece) {
-    if (scan::Contains<u'['>(text.substr(from, kPiece))) return FindFirstOf<u'['>(text, from);
+  for (std::size_t from = 0; from < text.size(); from += kMostUnitsReadTwice) {
+    if (scan::Contains<u'['>(text.substr(from, kMostUnitsReadTwice))) return FindFirstOf<u'['>(text, from);
   }
   return kNone;
 }
 
-// Fills the result's buffer so that `units` units can be written at w, within its reserve, and
-// returns the end of what it holds; w stays valid, as the buffer never moves. It runs once in
-// thousands of units and is kept out of line: inlined, it made the copying of runs too large to
-// be inlined in turn, so the sweep kept its state in memory and took half again as long on
-// colour and link openers.
-[[gnu::noinline]] char16_t* FillFor(scan::Result& result, char16_t* w, std::size_t units) {
-  result.Ensure(w, units);
-  return result.end();
-}
-
-// How far one pair code (the colours, or the links) has come in the sweep: its openers that
-// wait for their bracket, and its brackets that wait for their closing code.
-struct Waiting {
-  std::size_t brackets = 0;
-  std::size_t closes = 0;
+// How far one pair code (the colours, or the links) has come in the sweep.
+struct PendingPairs {
+  std::size_t openers = 0;   // openers that wait for their bracket
+  std::size_t brackets = 0;  // brackets that wait for their closing code
 };
 
 // The rewriting of all forms as one left-to-right sweep. It equals rewriting each form over the
@@ -78,26 +69,27 @@ struct Waiting {
 // overlaps another one: each begins with its only "[" and the openers hold no "]". No rewrite
 // writes a "[" or "]", so no rewrite completes a new form; the only form a rewrite can break is a
 // closing code whose "]" is taken as an opener's bracket (see Bracket and ClosingCode).
+//
+// The result is written in order: the plain text between two rewrites as one run, then the
+// rewrite's tag.
 class Sweep {
  public:
-  // The result's buffer is reserved for the longest result, so that the rest of the input,
-  // copied as it stands plus what its openers add, always fits; `result` fills it just ahead
-  // of the writing (see CopyRun).
-  Sweep(View text, scan::Result& result)
-      : text_(text), result_(result), w_(result.begin()), filled_(result.end()) {}
+  // The result's room is the longest result that a text of this length can give, so that it is
+  // never grown.
+  explicit Sweep(View text) : text_(text), out_(LongestResult(text.size())) {}
 
-  // Rewrites the text from its first "[", at `first`, and returns the end of the result.
-  char16_t* Run(std::size_t first) {
+  // The result of the whole text, whose first "[" is at `first`.
+  std::u16string Run(std::size_t first) && {
     std::size_t pos = first;
     while (pos != kNone) {
       const std::size_t next = text_[pos] == u']' ? Bracket(pos) : Code(pos);
       // A "]" outside every form matters only while an opener waits for its bracket; otherwise
       // the sweep looks for the next "[" alone.
-      pos = colors_.brackets + links_.brackets > 0 ? FindFirstOf<u'[', u']'>(text_, next)
-                                                   : FindFirstOf<u'['>(text_, next);
+      pos = colors_.openers + links_.openers > 0 ? FindFirstOf<u'[', u']'>(text_, next)
+                                                 : FindFirstOf<u'['>(text_, next);
     }
     CopyRun(text_.size());
-    return w_;
+    return std::move(out_).Finish();
   }
 
  private:
@@ -109,18 +101,14 @@ class Sweep {
   // only on what stands before it: it does exactly when an earlier opener still waits for one
   // (no earlier "]" was free for it). Likewise a closing code is rewritten exactly when an
   // earlier bracket still waits for its code. Which opener gets which bracket does not change the
-  // text, so the two counters of Waiting replace the searches. The links are rewritten on the
-  // text as the colours left it, so the colours have first claim on the bracket.
+  // text, so the two counters of PendingPairs replace the searches. The links are rewritten on
+  // the text as the colours left it, so the colours have first claim on the bracket.
   std::size_t Bracket(std::size_t pos) {
-    if (colors_.brackets > 0) {
-      --colors_.brackets;
-      ++colors_.closes;
-    } else {
-      --links_.brackets;
-      ++links_.closes;
-    }
+    PendingPairs& code = colors_.openers > 0 ? colors_ : links_;
+    --code.openers;
+    ++code.brackets;
     CopyRun(pos);
-    *w_++ = u'>';
+    out_.Put(u'>');
     return run_ = pos + 1;
   }
 
@@ -132,9 +120,7 @@ class Sweep {
     const char16_t third = text_[pos + 2];
     if (third == u']' && IsBoldItalicOrUnderline(second)) return SimpleCode(pos, 3);
     if (second == u'/') return ClosingCode(pos, third);
-    if (second == u'c' && FormAt(text_, pos, kColorOpener)) {
-      return Opener(pos, kColorOpener, kColorTag, colors_);
-    }
+    if (second == u'c' && FormAt(text_, pos, kColorOpener)) return Opener(pos, kColorOpener, kColorTag, colors_);
     if (second == u'u' && FormAt(text_, pos, kLinkOpener)) return Opener(pos, kLinkOpener, kLinkTag, links_);
     // An unknown code: its "[" is plain text and its "]", if any, is decided when the sweep
     // reaches it.
@@ -146,12 +132,12 @@ class Sweep {
     if (IsBoldItalicOrUnderline(third) && text_.size() - pos >= 4 && text_[pos + 3] == u']') {
       return SimpleCode(pos, 4);
     }
-    if (colors_.closes > 0 && FormAt(text_, pos, kColorClose)) {
+    if (colors_.brackets > 0 && FormAt(text_, pos, kColorClose)) {
       return Close(pos, kColorClose, kColorCloseTag, colors_);
     }
     // The links see the text as the colours left it: a "[/url]" whose "]" a colour opener is
     // about to take is no closing code for them.
-    if (colors_.brackets == 0 && links_.closes > 0 && FormAt(text_, pos, kLinkClose)) {
+    if (colors_.openers == 0 && links_.brackets > 0 && FormAt(text_, pos, kLinkClose)) {
       return Close(pos, kLinkClose, kLinkCloseTag, links_);
     }
     // A closing code that no bracket waits for, or no code: plain text, as in Code.
@@ -160,27 +146,27 @@ class Sweep {
 
   static bool IsBoldItalicOrUnderline(char16_t c) { return c == u'b' || c == u'i' || c == u'u'; }
 
-  // The bold, italic and underline forms keep their length: their "[" and "]" become "<" and ">".
+  // The bold, italic and underline forms keep their length: their "[" and "]" become "<" and ">",
+  // and the letter, with its slash, stays.
   std::size_t SimpleCode(std::size_t pos, std::size_t length) {
     CopyRun(pos);
-    std::memcpy(w_, text_.data() + pos, length * sizeof(char16_t));
-    w_[0] = u'<';
-    w_[length - 1] = u'>';
-    w_ += length;
+    out_.Put(u'<');
+    for (std::size_t k = pos + 1; k < pos + length - 1; ++k) out_.Put(text_[k]);
+    out_.Put(u'>');
     return run_ = pos + length;
   }
 
   // An opener of a pair code: it waits for its bracket from here on.
   template <std::size_t N, std::size_t M>
-  std::size_t Opener(std::size_t pos, const char16_t (&opener)[N], const char16_t (&tag)[M], Waiting& code) {
-    ++code.brackets;
+  std::size_t Opener(std::size_t pos, const char16_t (&opener)[N], const char16_t (&tag)[M], PendingPairs& code) {
+    ++code.openers;
     return Rewrite(pos, LengthOf(opener), tag);
   }
 
   // The closing code of a pair code, which a bracket waits for.
   template <std::size_t N, std::size_t M>
-  std::size_t Close(std::size_t pos, const char16_t (&close)[N], const char16_t (&tag)[M], Waiting& code) {
-    --code.closes;
+  std::size_t Close(std::size_t pos, const char16_t (&close)[N], const char16_t (&tag)[M], PendingPairs& code) {
+    --code.brackets;
     return Rewrite(pos, LengthOf(close), tag);
   }
 
@@ -188,38 +174,21 @@ class Sweep {
   template <std::size_t M>
   std::size_t Rewrite(std::size_t pos, std::size_t length, const char16_t (&tag)[M]) {
     CopyRun(pos);
-    std::memcpy(w_, tag, LengthOf(tag) * sizeof(char16_t));
-    w_ += LengthOf(tag);
+    out_.Put(View(tag, LengthOf(tag)));
     return run_ = pos + length;
   }
 
-  // Copies the plain text from the end of the last rewrite up to `to`, where the next one starts,
-  // and makes sure that the buffer is filled far enough for that rewrite's tag. Every block above
-  // about 512 KiB comes fresh from the system in the host, and each of its pages faults when it
-  // is first touched; filled just ahead of the writing, the buffer is touched only as far as the
-  // result reaches.
+  // Writes the plain text from the end of the last rewrite up to `to`, where the next one starts.
   void CopyRun(std::size_t to) {
-    const std::size_t n = to - run_;
-    // Near the end of the reserve, what is filled may stay short of n + kAhead; what will be
-    // written always fits.
-    if (static_cast<std::size_t>(filled_ - w_) < n + kAhead) filled_ = FillFor(result_, w_, n + kAhead);
-    const char16_t* const from = text_.data() + run_;
-    if (n <= kBlock && text_.size() - run_ >= kBlock) {
-      std::memcpy(w_, from, kBlock * sizeof(char16_t));
-    } else {
-      std::memcpy(w_, from, n * sizeof(char16_t));
-    }
-    w_ += n;
+    out_.Put(text_.substr(run_, to - run_));
     run_ = to;
   }
 
   const View text_;
-  scan::Result& result_;
-  char16_t* w_;             // the end of the result so far
-  char16_t* filled_;        // the end of what the buffer holds: the writing stays before it
-  std::size_t run_ = 0;     // the start of the units not yet copied: plain text moves in one piece
-  Waiting colors_;
-  Waiting links_;
+  ResultWriter out_;
+  std::size_t run_ = 0;  // the start of the units not yet written: plain text moves in one piece
+  PendingPairs colors_;
+  PendingPairs links_;
 };
 
 }  // namespace
@@ -227,7 +196,5 @@ class Sweep {
 std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t first = FirstOpeningBracket(text);
   if (first == kNone) return std::u16string(text);
-  // Filled with copies of the input, block copies where resize would fill unit by unit.
-  scan::Result result(LongestResult(text.size()), text);
-  return result.Finish(Sweep(text, result).Run(first));
+  return Sweep(text).Run(first);
 }

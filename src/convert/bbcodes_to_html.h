@@ -12,10 +12,11 @@
 //    the text as the colours left it, from the first character of the text on.
 // A colour or link value is copied as typed. Upper- or mixed-case codes, "[url]" without "=",
 // and every other text pass through unchanged; a text without "[" comes back equal. There is no
-// failure result (it throws only when memory runs out). Cost: linear in the length of the text;
-// one result buffer per call, reserved for the longest result that a text of its length can give
-// (twelve sevenths of it, a text of colour openers alone), of which only the part that the result
-// takes is touched; the returned text keeps that capacity.
+// failure result (it throws only when memory runs out). Cost: linear in the length of the text.
+// A text without "[" is copied once. Any other takes one result buffer, reserved for the longest
+// result that a text of its length can give (twelve sevenths of it, rounded down: a text of colour
+// openers alone), of which only the result and at most ResultWriter::kFillAhead units after it
+// are touched; the returned text keeps that capacity.
 #pragma once
 
 #include <string>

@@ -151,8 +151,9 @@ TEST(BBCodesToHtml, MatchesModelOnGeneratedTexts) {
 }
 
 // Texts of tens of thousands of units, so dense in openers that the result grows far past the
-// text's length, where its buffer is filled only a little ahead of the writing: rewrites meet
-// the edge of the filled part at many offsets.
+// text's length. The result's room is filled only a little ahead of the writing, so rewrites
+// meet the edge of the filled part at many offsets, and the densest ones come near the end of
+// the room.
 TEST(BBCodesToHtml, MatchesModelOnLongTexts) {
   std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
   fragments.insert(fragments.end(), 200, u"[color=");
@@ -163,6 +164,33 @@ TEST(BBCodesToHtml, MatchesModelOnLongTexts) {
     while (text.size() < 30000) text += RandomText(rng, fragments, 300);
     ExpectSameAsModel(text);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The result's room is reserved once, for the longest result that a text of its length can give:
+// twelve sevenths of its length, rounded down, which colour openers alone fill exactly. A room
+// stated too small would grow by half, one stated too large would stay: either shows in the
+// capacity that the result keeps. Lengths from the smallest that the string's own rounding of
+// a reserve leaves alone to past the writer's first fills.
+TEST(BBCodesToHtml, ReservesTheLongestResultOnce) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 14; n <= 300; ++n) lengths.push_back(n);
+  lengths.insert(lengths.end(), {7 * 4096, 7 * 4096 + 5, 7 * 10000 + 6});
+  for (const std::size_t n : lengths) {
+    const std::size_t longest = n * 12 / 7;
+    const std::u16string texts[] = {
+        Repeat(u"[color=", n / 7) + (n % 7 >= 5 ? u"[url=" + std::u16string(n % 7 - 5, u'x') : std::u16string(n % 7, u'x')),
+        Repeat(u"[url=", n / 5) + std::u16string(n % 5, u']'),
+        std::u16string(n - 3, u'x') + u"[b]",
+    };
+    for (const std::u16string& text : texts) {
+      ASSERT_EQ(text.size(), n);
+      const std::u16string result = BBCodesToHtml(ExactText(text));
+      ASSERT_LE(result.capacity(), longest) << "length " << n << ": " << Printable(text.substr(0, 20));
+    }
+    const std::u16string colors = BBCodesToHtml(ExactText(Repeat(u"[color=", n / 7)));
+    ASSERT_EQ(colors.size(), n / 7 * 12);
+    ASSERT_EQ(colors.capacity(), colors.size()) << "length " << n / 7 * 7;
   }
 }
 
@@ -193,6 +221,15 @@ TEST(BBCodesToHtml, TextWithoutOpeningBracketComesBackEqual) {
   const std::vector<std::u16string> fragments = {u"]",  u"=",    u"b]",   u"/color]", u"url=x]",
                                                  u"<b>", u"&lt;", u"word", U("日本"), U("\U0001F600")};
   ExpectComesBackEqual(BBCodesToHtml, fragments, u"[", 11, 5000, 30, u'(');
+}
+
+// A text whose only code comes after plain text of every length up to a few thousand units: the
+// search for the first "[" finds it wherever it stands, in whatever piece of the text it reads.
+TEST(BBCodesToHtml, FindsTheFirstCodeAfterPlainTextOfEveryLength) {
+  for (std::size_t n = 0; n <= 4096 + 64; ++n) {
+    const std::u16string plain(n, u'x');
+    ASSERT_EQ(BBCodesToHtml(ExactText(plain + u"[b]")), plain + u"<b>") << "after " << n << " units";
+  }
 }
 
 // Inputs on which restarted searches would be quadratic; the sweep must stay linear. The large
