@@ -15,13 +15,6 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
   }
 }
 
-void ResultWriter::Put(std::u16string_view units) {
-  if (units.empty()) return;
-  Ensure(units.size());
-  std::memcpy(text_.data() + used_, units.data(), units.size() * sizeof(char16_t));
-  used_ += units.size();
-}
-
 void ResultWriter::Replace(std::size_t pos, std::size_t length, char16_t unit) {
   if (length == 0 || pos > used_ || length > used_ - pos) throw std::out_of_range("ResultWriter::Replace");
   text_[pos] = unit;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,13 @@ class ResultWriter {
     Ensure(1);
     text_[used_++] = unit;
   }
-  void Put(std::u16string_view units);
+  // In the header, so that a put of a literal's few units compiles to a few stores.
+  void Put(std::u16string_view units) {
+    if (units.empty()) return;
+    Ensure(units.size());
+    std::memcpy(text_.data() + used_, units.data(), units.size() * sizeof(char16_t));
+    used_ += units.size();
+  }
 
   // The units written so far.
   std::size_t Size() const { return used_; }
