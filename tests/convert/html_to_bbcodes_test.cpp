@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "html_to_bbcodes_internal.h"
 #include "html_to_bbcodes_model.h"
 #include "model_comparison.h"
 #include "remove_html.h"
 #include "remove_html_model.h"
+#include "result_writer.h"
 #include "text_gen.h"
 
 namespace {
@@ -329,9 +331,10 @@ TEST(RemoveTagsInRange, Table) {
   };
   for (const RangeCase& c : cases) {
     const std::u16string text = U(c.text);
-    std::u16string out = u"pre";
+    ResultWriter out(0);
+    out.Put(u"pre");
     const std::size_t result = RemoveTagsInRange(text, c.start, c.end, out);
-    EXPECT_EQ(Printable(out), "pre" + std::string(c.appended)) << "text: " << c.text << " " << c.start;
+    EXPECT_EQ(Printable(out.Written()), "pre" + std::string(c.appended)) << "text: " << c.text << " " << c.start;
     EXPECT_EQ(result, c.result) << "text: " << c.text << " " << c.start;
     if (c.start <= c.end && c.end <= text.size()) {
       std::u16string inPlace = text;
@@ -350,12 +353,12 @@ TEST(RemoveTagsInRange, EqualsTheModelOnGeneratedRanges) {
     std::uniform_int_distribution<std::size_t> at(0, text.size());
     std::size_t start = at(rng), end = at(rng);
     if (start > end) std::swap(start, end);
-    std::u16string out;
+    ResultWriter out(0);
     const std::size_t result = RemoveTagsInRange(ExactText(text), start, end, out);
     std::u16string inPlace = text;
     const std::size_t modelEnd = RemoveTagsInRangeModel(inPlace, start, end);
     ASSERT_EQ(result, modelEnd) << "text: " << Printable(text) << " " << start << " " << end;
-    ASSERT_EQ(Printable(out), Printable(inPlace.substr(start, modelEnd - start)))
+    ASSERT_EQ(Printable(out.Written()), Printable(inPlace.substr(start, modelEnd - start)))
         << "text: " << Printable(text) << " " << start << " " << end;
     ASSERT_EQ(inPlace.substr(modelEnd), text.substr(end));
   }
