@@ -584,10 +584,19 @@ const Place* NextFreeClosing(const std::vector<Place>& list, const UnitMarks& ma
   return nullptr;
 }
 
-// The unquoted colours. All upper-case openers are rewritten before the lower-case ones, each
-// taking the first ">" after it that is still a ">" and then the first closing tag after that
+// What the unquoted colours take: the units marked, and the output's length.
+struct ColourTakes {
+  explicit ColourTakes(std::size_t n) : marked(n) {}
+
+  UnitMarks marked;
+  std::size_t appended = 0;  // the colours closed at the end of the text
+  std::size_t length = 0;    // of the output
+};
+
+// What the unquoted colours take. All upper-case openers are rewritten before the lower-case ones,
+// each taking the first ">" after it that is still a ">" and then the first closing tag after that
 // which is still in the text (upper case first). The rewrites keep the other forms where they
-// stood, so the pass first marks, in the input, what each opener takes, and then writes the text
+// stood, so what each opener takes is marked in the input first, and the text is then written
 // once.
 //
 // Within one case, openers come in text order, and the ">" each takes lies after the one taken
@@ -599,14 +608,13 @@ const Place* NextFreeClosing(const std::vector<Place>& list, const UnitMarks& ma
 // A mark needs no kind: the unit marked tells it. An opener begins with "<" and a letter, a
 // closing tag with "</", and a ">" marked on its own is a bracket; the ">" that ends a taken
 // closing tag is marked too, so that no opener takes it, and is written with its tag.
-bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
+ColourTakes MarkUnquotedColours(View in, const Places& places) {
   static_assert(kUpperColourOpener.size() == kLowerColourOpener.size(), "an opener's length tells no case");
-  const std::size_t openers = places.count[kUpperColour] + places.count[kLowerColour];
-  if (openers == 0) return false;
   const std::vector<Place>& list = places.list;
   const std::size_t n = in.size();
-  UnitMarks marked(n);
-  std::size_t taken = 0, takenUnits = 0, appended = 0;  // the closing tags taken, their units
+  ColourTakes takes(n);
+  UnitMarks& marked = takes.marked;
+  std::size_t taken = 0, takenUnits = 0;  // the closing tags taken, and their units
   constexpr Kind kOpenerKinds[] = {kUpperColour, kLowerColour};
   constexpr Kind kClosingKinds[] = {kUpperColourClose, kLowerColourClose};
   for (const Kind openerKind : kOpenerKinds) {
@@ -623,7 +631,7 @@ bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
       const Place* closing = NextFreeClosing(list, marked, kClosingKinds[0], gt, nextClosing[0]);
       if (closing == nullptr) closing = NextFreeClosing(list, marked, kClosingKinds[1], gt, nextClosing[1]);
       if (closing == nullptr) {
-        ++appended;
+        ++takes.appended;
         continue;
       }
       marked.Set(closing->pos);
@@ -632,15 +640,23 @@ bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
       takenUnits += closing->end - closing->pos;
     }
   }
+  // Each opener's code is shorter than the opener, a bracket as long as its ">", and every
+  // closing tag taken or colour closed at the end gets "[/color]". The openers and the closing
+  // tags are apart in the text, so the units they leave are never fewer than none.
+  const std::size_t openers = places.count[kUpperColour] + places.count[kLowerColour];
+  takes.length = n - openers * (kUpperColourOpener.size() - kColourCode.size()) - takenUnits +
+                 (taken + takes.appended) * kColourEnd.size();
+  return takes;
+}
 
-  // The output's length: each opener's code is shorter than the opener, a bracket as long as its
-  // ">", and every closing tag taken or colour closed at the end gets "[/color]". The openers and
-  // the closing tags are apart in the text, so the units they leave are never fewer than none.
-  const std::size_t length =
-      n - openers * (kUpperColourOpener.size() - kColourCode.size()) - takenUnits + (taken + appended) * kColourEnd.size();
-  ResultWriter out(std::move(result), length);
+// The unquoted colours, from in into result; false, with result untouched, when the text holds no
+// opener.
+bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
+  if (places.count[kUpperColour] + places.count[kLowerColour] == 0) return false;
+  const ColourTakes takes = MarkUnquotedColours(in, places);
+  ResultWriter out(std::move(result), takes.length);
   std::size_t run = 0;  // in[0, run) is written
-  for (std::size_t p = marked.Next(0); p != kNone; p = marked.Next(run)) {
+  for (std::size_t p = takes.marked.Next(0); p != kNone; p = takes.marked.Next(run)) {
     out.Put(in.substr(run, p - run));
     if (in[p] == u'>') {
       out.Put(u']');
@@ -655,7 +671,7 @@ bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
     }
   }
   out.Put(in.substr(run));
-  for (std::size_t i = 0; i < appended; ++i) out.Put(kColourEnd);
+  for (std::size_t i = 0; i < takes.appended; ++i) out.Put(kColourEnd);
   result = std::move(out).Finish();
   return true;
 }
