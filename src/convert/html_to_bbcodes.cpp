@@ -291,8 +291,9 @@ class FormSweep {
 
  private:
   // Takes in the form at the "<" at p, if there is one; the unit after p is no "<", and two units
-  // follow p at least. Returns where the search for the next "<" goes on: after the bold, italic
-  // or underline form, or else after the unit that follows p.
+  // follow p at least. Returns where the search for the next "<" goes on: after the units looked
+  // at that are no "<" (the bold, italic or underline form, a tag of one letter, or the unit that
+  // follows p).
   std::size_t At(std::size_t p) {
     const char16_t next = in_[p + 1];
     switch (next) {
@@ -307,11 +308,10 @@ class FormSweep {
       }
       case u'A': case u'a': case u'F': case u'f': NoteOpener(in_, p, places_); return p + 2;
       default: {
+        if (in_[p + 2] != u'>') return p + 2;
         const Style style = StyleOfLetter(next);
-        if (style == kStyles || in_[p + 2] != u'>') return p + 2;
-        const StyleForm form{style, next < u'a', false};
-        Count(p, form);
-        return p + form.Length();
+        if (style != kStyles) Count(p, {style, next < u'a', false});
+        return p + 3;  // after the ">" of "<x>"
       }
     }
   }
