@@ -23,20 +23,13 @@
 // opener without a ">" after it is rewritten and gets no closing code. Every other character,
 // tag and entity passes through unchanged; a text without "<" comes back equal, an empty text
 // gives an empty text. There is no failure result (it throws only when memory runs out).
-// Cost: linear in the length of the text; per call two text buffers, lists of the places of the
-// forms, and a bit per unit for the unquoted colours, allocated a few times.
+// Cost: linear in the length of the text. Per call: at most two text buffers at a time, which the
+// passes trade (a pass takes a new one only when the spare one holds less than it may write); the
+// list of the places of the link and colour forms, grown a few times at most; a list of the bold,
+// italic and underline forms, one in 32 units at most; and a bit per unit for the unquoted colours.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 std::u16string HtmlToBBCodes(std::u16string_view text);
-
-// Appends text[start, end) to out with its tags removed: each span from a "<" through the next
-// ">" before end goes; a "<" with no ">" after it before end stays, with the rest of the range.
-// Returns the position that end would have if the tags were removed from the text in place: end
-// minus the number of characters removed. end is clamped to the text's size, start to end.
-// Cost: linear in end - start; nothing outside the range is read.
-std::size_t RemoveTagsInRange(std::u16string_view text, std::size_t start, std::size_t end,
-                              std::u16string& out);

@@ -33,8 +33,7 @@ class ResultWriter {
     Ensure(1);
     text_[used_++] = unit;
   }
-  // Inline, so that units of a length known when compiling (a tag) are copied in a few moves:
-  // through a call, BBCodesToHtml took 1.9 times as long on runs of colour or link openers.
+  // In the header, so that a put of a literal's few units compiles to a few stores.
   void Put(std::u16string_view units) {
     if (units.empty()) return;
     Ensure(units.size());

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "html_to_bbcodes_internal.h"
 #include "html_to_bbcodes_model.h"
 #include "model_comparison.h"
 #include "remove_html.h"
 #include "remove_html_model.h"
+#include "result_writer.h"
 #include "text_gen.h"
 
 namespace {
@@ -244,6 +246,9 @@ std::vector<std::u16string> Fragments() {
       "</font>", "</FONT>", "</font", "</FONT", "</font >", "<", ">", "\"", "'", " ", "=", "\t",
       "<br>", "<span>", "</span>", "&amp;", "[b]", "word", "a.html", "x", "\xC3\xBC",
       "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80",
+      // Unquoted colour openers inside each other's value.
+      "<font color=<font color=", "<FONT COLOR=<font color=", "<font color=<FONT COLOR=red>",
+      "<font color=a<font color=\"", "<FONT COLOR=<FONT COLOR=",
   });
   return out;
 }
@@ -254,6 +259,32 @@ std::vector<std::u16string> Pieces() { return FormPieces(HtmlToBBCodesForms(), {
 TEST(HtmlToBBCodes, EqualsTheModelOnGeneratedTexts) {
   const std::vector<std::u16string> fragments = WithPieces(Fragments(), Pieces());
   ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20240612, 40000, 30000, 12, 50);
+}
+
+// Runs of forms far denser than markup, and a long stretch of plain text. A text with a few of
+// them holds more forms than the lists of their places are first sized for (a bold, italic or
+// underline form in 32 units, a link or colour form in 64), so that the first list overflows and
+// the second grows, once or more; many colour openers follow a link opener; and the results run
+// past the writer's first fill.
+std::vector<std::u16string> DenseRuns() {
+  return {
+      Repeat(u"<b>", 90),
+      Repeat(u"</B>", 40),
+      Repeat(u"<i>x</i><U>", 30),
+      u"<a href=x>" + Repeat(u"<font color=", 60),
+      u"<A HREF=\"y\">" + Repeat(u"<FONT COLOR=\"r\">", 40),
+      u"<a href=\"y\">" + Repeat(u"<font color=r<font color=\"", 30),
+      Repeat(u"<font color=r>", 50),
+      Repeat(u"</font>", 50),
+      Repeat(u"<a href=x>t", 40),
+      Repeat(u"</a >", 30),
+      std::u16string(2500, u'w'),
+  };
+}
+
+TEST(HtmlToBBCodes, EqualsTheModelOnLongTexts) {
+  const std::vector<std::u16string> fragments = WithPieces(Fragments(), DenseRuns());
+  ExpectEqualsModelOnGeneratedTexts(HtmlToBBCodes, HtmlToBBCodesModel, fragments, 20270103, 1000, 0, 0, 60);
 }
 
 TEST(HtmlToBBCodes, EqualsTheModelOnEveryPrefixAndCutOfItsForms) {
@@ -329,9 +360,10 @@ TEST(RemoveTagsInRange, Table) {
   };
   for (const RangeCase& c : cases) {
     const std::u16string text = U(c.text);
-    std::u16string out = u"pre";
+    ResultWriter out(0);
+    out.Put(u"pre");
     const std::size_t result = RemoveTagsInRange(text, c.start, c.end, out);
-    EXPECT_EQ(Printable(out), "pre" + std::string(c.appended)) << "text: " << c.text << " " << c.start;
+    EXPECT_EQ(Printable(out.Written()), "pre" + std::string(c.appended)) << "text: " << c.text << " " << c.start;
     EXPECT_EQ(result, c.result) << "text: " << c.text << " " << c.start;
     if (c.start <= c.end && c.end <= text.size()) {
       std::u16string inPlace = text;
@@ -350,12 +382,12 @@ TEST(RemoveTagsInRange, EqualsTheModelOnGeneratedRanges) {
     std::uniform_int_distribution<std::size_t> at(0, text.size());
     std::size_t start = at(rng), end = at(rng);
     if (start > end) std::swap(start, end);
-    std::u16string out;
+    ResultWriter out(0);
     const std::size_t result = RemoveTagsInRange(ExactText(text), start, end, out);
     std::u16string inPlace = text;
     const std::size_t modelEnd = RemoveTagsInRangeModel(inPlace, start, end);
     ASSERT_EQ(result, modelEnd) << "text: " << Printable(text) << " " << start << " " << end;
-    ASSERT_EQ(Printable(out), Printable(inPlace.substr(start, modelEnd - start)))
+    ASSERT_EQ(Printable(out.Written()), Printable(inPlace.substr(start, modelEnd - start)))
         << "text: " << Printable(text) << " " << start << " " << end;
     ASSERT_EQ(inPlace.substr(modelEnd), text.substr(end));
   }
