@@ -74,9 +74,10 @@ done
 step "run.sh"
 "$root/tests/run/run_test.sh"
 
-# Further checks, each a script of its own: the instruction-count growth check of the
-# conversions, the short fuzzing runs, the reproducible release.
-for check in growth-check fuzz-smoke release-check; do
+# Further checks, each a script of its own: the DLL's sources without a warning from clang at
+# both widths, the instruction-count growth check of the conversions, the short fuzzing runs, the
+# reproducible release.
+for check in check-warnings growth-check fuzz-smoke release-check; do
   step "$check"
   "$root/scripts/$check.sh"
 done
