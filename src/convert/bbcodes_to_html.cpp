@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "text_scan.h"
 
@@ -12,6 +14,44 @@ using scan::FindFirstOf;
 using scan::FormAt;
 using scan::kNone;
 using scan::View;
+
+// A result written through a pointer into a std::u16string whose capacity is reserved once, up
+// front, for the most the result can need, and whose length runs at most kStep units ahead of
+// the writing. A unit is filled just before it is written, never long before, and the room that
+// the result does not use is never touched: in the host, blocks above about 512 KiB come fresh
+// from the system, and an untouched page costs nothing.
+class Result {
+ public:
+  // most: the most units that the result can hold at any moment, room for stores included; fill:
+  // units to fill the buffer with before they are overwritten (block copies, where resize would
+  // fill unit by unit).
+  Result(std::size_t most, View fill) : fill_(fill), most_(most) { text_.reserve(most); }
+  char16_t* begin() { return &text_[0]; }
+
+  // Lengthens the buffer so that `units` units can be written at w (within the reserve).
+  char16_t* Ensure(char16_t* w, std::size_t units) {
+    const std::size_t used = static_cast<std::size_t>(w - begin());
+    if (text_.size() - used >= units) return w;
+    const std::size_t grown = used + units + kStep < most_ ? used + units + kStep : most_;
+    if (fill_.empty()) text_.resize(grown);
+    while (text_.size() < grown) text_.append(fill_, 0, grown - text_.size());  // within the reserve
+    return begin() + used;
+  }
+  // The end of the units that may be written without Ensure.
+  char16_t* end() { return begin() + text_.size(); }
+
+  // The result: the units before w.
+  std::u16string Finish(char16_t* w) {
+    text_.resize(static_cast<std::size_t>(w - begin()));
+    return std::move(text_);
+  }
+
+ private:
+  static constexpr std::size_t kStep = 8192;
+  View fill_;
+  std::size_t most_;
+  std::u16string text_;
+};
 
 // The units of a literal, without its terminator.
 template <std::size_t N>
@@ -61,7 +101,7 @@ std::size_t FirstOpeningBracket(View text) {
 // thousands of units and is kept out of line: inlined, it made the copying of runs too large to
 // be inlined in turn, so the sweep kept its state in memory and took half again as long on
 // colour and link openers.
-[[gnu::noinline]] char16_t* FillFor(scan::Result& result, char16_t* w, std::size_t units) {
+[[gnu::noinline]] char16_t* FillFor(Result& result, char16_t* w, std::size_t units) {
   result.Ensure(w, units);
   return result.end();
 }
@@ -83,7 +123,7 @@ class Sweep {
   // The result's buffer is reserved for the longest result, so that the rest of the input,
   // copied as it stands plus what its openers add, always fits; `result` fills it just ahead
   // of the writing (see CopyRun).
-  Sweep(View text, scan::Result& result)
+  Sweep(View text, Result& result)
       : text_(text), result_(result), w_(result.begin()), filled_(result.end()) {}
 
   // Rewrites the text from its first "[", at `first`, and returns the end of the result.
@@ -214,7 +254,7 @@ class Sweep {
   }
 
   const View text_;
-  scan::Result& result_;
+  Result& result_;
   char16_t* w_;             // the end of the result so far
   char16_t* filled_;        // the end of what the buffer holds: the writing stays before it
   std::size_t run_ = 0;     // the start of the units not yet copied: plain text moves in one piece
@@ -228,6 +268,6 @@ std::u16string BBCodesToHtml(std::u16string_view text) {
   const std::size_t first = FirstOpeningBracket(text);
   if (first == kNone) return std::u16string(text);
   // Filled with copies of the input, block copies where resize would fill unit by unit.
-  scan::Result result(LongestResult(text.size()), text);
+  Result result(LongestResult(text.size()), text);
   return result.Finish(Sweep(text, result).Run(first));
 }

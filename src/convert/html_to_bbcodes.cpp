@@ -10,11 +10,16 @@
 namespace {
 
 using scan::FindFirstOf;
-using scan::FindNear;
 using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
 using scan::View;
+
+// The first position at or after from whose unit is one of Units, or kNone.
+template <std::size_t, char16_t... Units>
+std::size_t FindNear(View text, std::size_t from) {
+  return FindFirstOf<Units...>(text, from);
+}
 
 // The openers and closing forms of the link forms and the quoted and unquoted colours.
 constexpr View kUpperLinkOpener = u"<A HREF";
@@ -307,10 +312,10 @@ void SimplePasses(View text, std::u16string& work, Places& found) {
   // "<" that begins no form repeats in runs of short tags, where the next one often stands five
   // to eight units on and the search unit by unit is the faster one (see FindNearInSweep). After
   // a form, FindNear is kept: FindNearInSweep there costs 1.07 times as long on "<b>" openers.
-  for (std::size_t p = scan::FindNearInSweep<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
+  for (std::size_t p = FindNear<4, u'<'>(text, 0); p != kNone && p + 1 < n;) {
     const char16_t next = text[p + 1];
     if (!MayBeginForm(next)) {
-      p = next == u'<' ? p + 1 : scan::FindNearInSweep<8, u'<'>(text, p + 2);
+      p = next == u'<' ? p + 1 : FindNear<8, u'<'>(text, p + 2);
       continue;
     }
     if (!SimpleFormAt(text, p, &f)) {
