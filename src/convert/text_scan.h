@@ -42,7 +42,6 @@ constexpr unsigned kUnitBits = 16;
 
 constexpr std::uint64_t kOnes = 0x0001000100010001u;
 constexpr std::uint64_t kHighs = 0x8000800080008000u;
-constexpr std::uint64_t kLows = 0x7FFF7FFF7FFF7FFFu;
 
 // The kWordUnits units at s, which must have that many units from there on.
 inline std::uint64_t LoadWord(const char16_t* s) {
@@ -59,16 +58,8 @@ inline std::uint64_t HasUnit(std::uint64_t word, char16_t c) {
   return (x - kOnes) & ~x & kHighs;
 }
 
-// The high bit of each of the four units of the word that equals c, and no other bit. The xor
-// leaves a zero unit exactly where the word holds c; adding 0x7FFF to the low 15 bits of a unit
-// sets its high bit unless they are all zero, and cannot carry into the next unit.
-inline std::uint64_t UnitsEqual(std::uint64_t word, char16_t c) {
-  const std::uint64_t x = word ^ (kOnes * c);
-  return ~(((x & kLows) + kLows) | x) & kHighs;
-}
-
 // The index (0 to 3) of the first unit in memory order, the lowest, marked in a nonzero result of
-// HasUnit or UnitsEqual.
+// HasUnit.
 inline std::size_t FirstMarked(std::uint64_t marks) {
   std::uint64_t bits = marks >> (kUnitBits - 1);  // one bit at 0, 16, 32 or 48 per marked unit
   bits &= 0 - bits;                               // the lowest one alone
@@ -76,20 +67,7 @@ inline std::size_t FirstMarked(std::uint64_t marks) {
   return static_cast<std::size_t>((bits * 0x0000000100020003u) >> (3 * kUnitBits));
 }
 
-// The number of units marked in a result of UnitsEqual.
-inline std::size_t CountMarked(std::uint64_t marks) {
-  // One bit per marked unit at the bottom of its unit; the product sums them in the top unit.
-  return static_cast<std::size_t>(((marks >> (kUnitBits - 1)) * kOnes) >> (3 * kUnitBits));
-}
-
-// The units of the word that equal any of Units, marked as UnitsEqual marks them.
-template <char16_t... Units>
-inline std::uint64_t UnitsEqualAny(std::uint64_t word) {
-  return (UnitsEqual(word, Units) | ...);
-}
-
-// Nonzero when a unit of the word equals one of Units, with its lowest mark exact (see HasUnit):
-// the cheaper test.
+// Nonzero when a unit of the word equals one of Units, with its lowest mark exact (see HasUnit).
 template <char16_t... Units>
 inline std::uint64_t HasAny(std::uint64_t word) {
   return (HasUnit(word, Units) | ...);
@@ -178,20 +156,21 @@ inline bool Contains(View text) {
     for (std::size_t k = 0; k < kStep; k += kWordUnits) any |= HasAny<Units...>(LoadWord(s + p + k));
     if (any != 0) return true;
   }
+  for (; p + kWordUnits <= n; p += kWordUnits) {
+    if (HasAny<Units...>(LoadWord(s + p)) != 0) return true;
+  }
   for (; p < n; ++p) {
     if (IsOneOf<Units...>(s[p])) return true;
   }
   return false;
 }
 
-// The number of units of the text that are one of Units, a word per step.
+// The number of units of the text that are one of Units. A plain loop with no exit, which the
+// compiler turns into vector code where the target has it.
 template <char16_t... Units>
 inline std::size_t Count(View text) {
-  const char16_t* s = text.data();
-  const std::size_t n = text.size();
-  std::size_t count = 0, p = 0;
-  for (; p + kWordUnits <= n; p += kWordUnits) count += CountMarked(UnitsEqualAny<Units...>(LoadWord(s + p)));
-  for (; p < n; ++p) count += IsOneOf<Units...>(s[p]) ? 1 : 0;
+  std::size_t count = 0;
+  for (const char16_t c : text) count += IsOneOf<Units...>(c) ? 1 : 0;
   return count;
 }
 
