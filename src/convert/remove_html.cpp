@@ -43,46 +43,85 @@ constexpr std::size_t kParagraphOpeningLength = 3;
 // "</P>" "</p>" "<BR>" "<br>" "<HR>" "<hr>".
 constexpr std::size_t kOtherLineTagLength = 4;
 
-constexpr View kParagraphBreak = u"\r\n\r\n";
-constexpr View kLineBreak = u"\r\n";
+// A line end, CR LF: a paragraph tag stands for two (a blank line), a line-break or rule tag for
+// one.
+constexpr View kLineEnd = u"\r\n";
+constexpr View kTwoLineEnds = u"\r\n\r\n";
+constexpr std::size_t kParagraphLineEnds = 2;
+constexpr std::size_t kLineBreakLineEnds = 1;
 
 // The longest result for a text of `length` units: every paragraph opening grows by one unit,
 // every other form and unit gives at most itself, and a text holds at most length / 3 paragraph
 // openings.
 std::size_t LongestResult(std::size_t length) {
-  return length + length / kParagraphOpeningLength * (kParagraphBreak.size() - kParagraphOpeningLength);
+  return length + length / kParagraphOpeningLength * (kTwoLineEnds.size() - kParagraphOpeningLength);
 }
 
-// A line tag found by its ">": where its "<" stands, and the line ends it stands for.
+// The number of line ends that the units from the "<" at lt through the ">" at gt stand for when
+// they are a line tag (exact case), or 0 when they are none.
+inline std::size_t LineEndsOf(View text, std::size_t lt, std::size_t gt) {
+  const std::size_t length = gt - lt + 1;
+  const char16_t a = text[lt + 1];
+  if (length == kParagraphOpeningLength) {
+    return scan::IsOneOf<u'P', u'p'>(a) ? kParagraphLineEnds : 0;
+  }
+  if (length != kOtherLineTagLength) return 0;
+  const char16_t b = text[lt + 2];
+  if (a == u'/') return scan::IsOneOf<u'P', u'p'>(b) ? kParagraphLineEnds : 0;
+  const bool upper = scan::IsOneOf<u'B', u'H'>(a) && b == u'R';  // "<BR>" "<HR>"
+  const bool lower = scan::IsOneOf<u'b', u'h'>(a) && b == u'r';  // "<br>" "<hr>"
+  return upper || lower ? kLineBreakLineEnds : 0;
+}
+
+// The units of `count` line ends.
+View LineEnds(std::size_t count) { return kTwoLineEnds.substr(0, count * kLineEnd.size()); }
+
+// A line tag found by its ">": where its "<" stands, and the number of line ends it stands for
+// (0: no line tag ends there).
 struct LineTag {
-  std::size_t start = kNone;
-  View ends;  // empty: no line tag ends there
+  std::size_t start;
+  std::size_t lineEnds;
 };
 
-// What the units from the "<" at lt through the ">" at gt stand for when they are a line tag
-// (exact case); empty when they are none.
-View LineEndsOf(View text, std::size_t lt, std::size_t gt) {
-  const std::size_t length = gt - lt + 1;
-  if (length == kParagraphOpeningLength) return scan::IsOneOf<u'P', u'p'>(text[lt + 1]) ? kParagraphBreak : View();
-  if (length != kOtherLineTagLength) return View();
-  const char16_t a = text[lt + 1];
-  const char16_t b = text[lt + 2];
-  if (a == u'/') return scan::IsOneOf<u'P', u'p'>(b) ? kParagraphBreak : View();
-  if ((scan::IsOneOf<u'B', u'H'>(a) && b == u'R') || (scan::IsOneOf<u'b', u'h'>(a) && b == u'r')) return kLineBreak;
-  return View();
-}
-
 // The line tag that ends at the ">" at gt and begins at or after from, if there is one.
-LineTag LineTagEndingAt(View text, std::size_t from, std::size_t gt) {
+inline LineTag LineTagEndingAt(View text, std::size_t from, std::size_t gt) {
   for (const std::size_t length : {kParagraphOpeningLength, kOtherLineTagLength}) {
     if (gt + 1 < from + length) break;
     const std::size_t lt = gt + 1 - length;
     if (text[lt] != u'<') continue;
-    const View ends = LineEndsOf(text, lt, gt);
-    if (!ends.empty()) return {lt, ends};
+    const std::size_t lineEnds = LineEndsOf(text, lt, gt);
+    if (lineEnds != 0) return {lt, lineEnds};
   }
-  return {};
+  return {kNone, 0};
 }
+
+// ---- Searches -----------------------------------------------------------------------------------
+
+// The first unit at or after from that is one of Units, or kNone, for a stop that mostly lies
+// within Near units. Those are tested one by one, which the CPU predicts where the same distances
+// repeat, while a position computed from the marks of a word makes each stop wait for the one
+// before; FindFirstOf reads on past them.
+template <std::size_t Near, char16_t... Units>
+std::size_t FindStop(View text, std::size_t from) {
+  if (from < text.size() && text.size() - from > Near) {
+    for (std::size_t k = 0; k < Near; ++k) {
+      if (scan::IsOneOf<Units...>(text[from + k])) return from + k;
+    }
+    return FindFirstOf<Units...>(text, from + Near);
+  }
+  return FindFirstOf<Units...>(text, from);
+}
+
+// Most tags end within this many units of their "<", and most runs of text between two tags or
+// entities are shorter than this.
+constexpr std::size_t kShortTag = 16;
+constexpr std::size_t kShortRun = 8;
+
+// The first ">" at or after from, which may end a tag.
+std::size_t TagEnd(View text, std::size_t from) { return FindStop<kShortTag, u'>'>(text, from); }
+
+// Where copying stops: the first "<" or "&" at or after from.
+std::size_t CopyEnd(View text, std::size_t from) { return FindStop<kShortRun, u'<', u'&'>(text, from); }
 
 // ---- Entities -----------------------------------------------------------------------------------
 
@@ -96,41 +135,34 @@ constexpr EntityForm kLt{u"&lt;", u'<'};
 constexpr EntityForm kGt{u"&gt;", u'>'};
 constexpr EntityForm kApos{u"&apos;", u'\''};
 constexpr EntityForm kAmp{u"&amp;", u'&'};
-constexpr EntityForm kEntityForms[] = {kQuot, kLt, kGt, kApos, kAmp};
 
 // The units that end "&amp;" decoding when they follow a decoded "&amp;".
 constexpr View kAmpTail = u"amp;";
 
-// The entity that units begin with; nullptr when none does. "&amp;" counts only while it is
-// decoded. The unit after the "&" tells which one it can be.
-const EntityForm* EntityAt(View units, bool decodeAmp) {
-  if (units.size() < kLt.form.size()) return nullptr;  // the shortest entities
-  const auto at = [&](const EntityForm& e) { return FormAt(units, 0, e.form) ? &e : nullptr; };
+// The only entity that units beginning with "&" can begin, told by the unit after the "&" (and
+// after "&a" by the unit after that, while "&amp;" is decoded); nullptr when there is none.
+const EntityForm* CandidateAt(View units, bool decodeAmp) {
+  if (units.size() < 2) return nullptr;
   switch (units[1]) {
-    case u'q': return at(kQuot);
-    case u'l': return at(kLt);
-    case u'g': return at(kGt);
-    case u'a': {
-      const EntityForm* const amp = decodeAmp ? at(kAmp) : nullptr;
-      return amp != nullptr ? amp : at(kApos);
-    }
+    case u'q': return &kQuot;
+    case u'l': return &kLt;
+    case u'g': return &kGt;
+    case u'a': return decodeAmp && units.size() > 2 && units[2] == u'm' ? &kAmp : &kApos;
     default: return nullptr;
   }
 }
 
-// The number of units at the start of `units` that a "<" ends while they are still a proper
-// beginning of an entity, or 0: a tag that stands there may join the entity's two halves.
-std::size_t CutAt(View units, bool decodeAmp) {
-  constexpr std::size_t kLongestEntity = kQuot.form.size();  // and "&apos;"
-  const std::size_t cut = units.substr(0, kLongestEntity).find(u'<');
-  if (cut == View::npos) return 0;
-  const View begun = units.substr(0, cut);
-  for (const EntityForm& e : kEntityForms) {
-    const bool known = decodeAmp || e.decoded != kAmp.decoded;
-    if (known && cut < e.form.size() && e.form.substr(0, cut) == begun) return cut;
-  }
-  return 0;
+// How many units at the start of `units` agree with form.
+std::size_t Agreement(View units, View form) {
+  const std::size_t most = units.size() < form.size() ? units.size() : form.size();
+  std::size_t agree = 0;
+  while (agree < most && units[agree] == form[agree]) ++agree;
+  return agree;
 }
+
+// True when a "<" ends the units that agree with a form, so that a tag may join them to the rest
+// of the form.
+bool CutByTag(View units, std::size_t agree) { return agree < units.size() && units[agree] == u'<'; }
 
 // What may wait in the result for the units that the sweep writes after it.
 enum class Pending {
@@ -153,25 +185,21 @@ class Entities {
   explicit Entities(ResultWriter& out) : out_(out) {}
 
   // The "&" at pos of the text: decides what waits, then writes the entity's character, or the
-  // units up to a "<" that cuts it, or the "&" alone. Returns where the sweep goes on.
+  // units that agree with an entity (which may wait, when a "<" cuts them). Returns where the
+  // sweep goes on.
   std::size_t Decode(View text, std::size_t pos) {
     Decide();
     const View units = text.substr(pos);
-    const EntityForm* const entity = EntityAt(units, decodeAmp_);
-    if (entity == nullptr) {
-      const std::size_t cut = CutAt(units, decodeAmp_);
-      if (cut == 0) {
-        out_.Put(u'&');
-        return pos + 1;
-      }
-      Wait(Pending::kCutEntity, out_.Size());
-      out_.Put(units.substr(0, cut));
-      return pos + cut;
+    const EntityForm* const entity = CandidateAt(units, decodeAmp_);
+    const std::size_t agree = entity != nullptr ? Agreement(units, entity->form) : 1;  // the "&"
+    if (entity != nullptr && agree == entity->form.size()) {
+      out_.Put(entity->decoded);
+      if (entity == &kAmp) AfterAmp(text.substr(pos + agree));
+    } else {
+      if (CutByTag(units, agree)) Wait(Pending::kCutEntity, out_.Size());
+      out_.Put(units.substr(0, agree));
     }
-    out_.Put(entity->decoded);
-    const std::size_t after = pos + entity->form.size();
-    if (entity == &kAmp) AfterAmp(text.substr(after));
-    return after;
+    return pos + agree;
   }
 
   // Decides what waits from the units written after it: called when the next unit of the result
@@ -182,24 +210,25 @@ class Entities {
     pending_ = Pending::kNothing;
     const View after = out_.Written().substr(at_);
     if (pending == Pending::kAmpTail) {
-      if (FormAt(after, 0, kAmpTail)) decodeAmp_ = false;
+      if (Agreement(after, kAmpTail) == kAmpTail.size()) decodeAmp_ = false;
       return;
     }
-    const EntityForm* const entity = EntityAt(after, decodeAmp_);
-    if (entity == nullptr) return;
+    const EntityForm* const entity = CandidateAt(after, decodeAmp_);
+    if (entity == nullptr || Agreement(after, entity->form) != entity->form.size()) return;
     out_.Replace(at_, entity->form.size(), entity->decoded);
-    if (entity == &kAmp && FormAt(out_.Written(), at_ + 1, kAmpTail)) decodeAmp_ = false;
+    if (entity == &kAmp && Agreement(out_.Written().substr(at_ + 1), kAmpTail) == kAmpTail.size()) {
+      decodeAmp_ = false;
+    }
   }
 
  private:
   // After a decoded "&amp;" whose "&" was just written: "amp;" next ends "&amp;" decoding, and a
   // beginning of it up to a "<" leaves the result to decide.
   void AfterAmp(View next) {
-    std::size_t agree = 0;
-    while (agree < kAmpTail.size() && agree < next.size() && next[agree] == kAmpTail[agree]) ++agree;
+    const std::size_t agree = Agreement(next, kAmpTail);
     if (agree == kAmpTail.size()) {
       decodeAmp_ = false;
-    } else if (agree < next.size() && next[agree] == u'<') {
+    } else if (CutByTag(next, agree)) {
       Wait(Pending::kAmpTail, out_.Size());
     }
   }
@@ -223,84 +252,78 @@ class Entities {
 // entity that a tag cut may be waiting in the result.
 enum class State { kCopying, kInTag, kKeeping, kDone };
 
-class Sweep {
- public:
-  explicit Sweep(View text) : text_(text), out_(LongestResult(text.size())), entities_(out_) {}
-
-  std::u16string Run() && {
-    State state = State::kCopying;
-    while (state != State::kDone) {
-      switch (state) {
-        case State::kCopying: state = Copying(); break;
-        case State::kInTag: state = InTag(); break;
-        case State::kKeeping: state = Keeping(); break;
-        case State::kDone: break;
-      }
-    }
-    entities_.Decide();
-    return std::move(out_).Finish();
-  }
-
- private:
-  // Copying: the text up to the next "<" or "&" goes to the result as it stands.
-  State Copying() {
-    const std::size_t stop = FindFirstOf<u'<', u'&'>(text_, pos_);
-    if (stop == kNone) return PutRest();
-    out_.Put(text_.substr(pos_, stop - pos_));
-    pos_ = stop;
-    if (text_[stop] == u'<') return State::kInTag;
-    pos_ = entities_.Decode(text_, pos_);
-    return State::kCopying;
-  }
-
-  // Inside a tag, at its "<": the first ">" after it ends a line tag that begins at the "<", or
-  // else ends the tag unless it ends a line tag that begins inside it (such a ">" went with its
-  // line tag before the tags were removed, and that line tag goes with the tag).
-  State InTag() {
-    for (std::size_t gt = FindFirstOf<u'>'>(text_, pos_ + 1); gt != kNone; gt = FindFirstOf<u'>'>(text_, gt + 1)) {
-      const LineTag tag = LineTagEndingAt(text_, pos_, gt);
-      if (tag.start == pos_) out_.Put(tag.ends);
-      if (tag.start == pos_ || tag.ends.empty()) {
-        pos_ = gt + 1;
-        return State::kCopying;
-      }
-    }
-    return State::kKeeping;
-  }
-
-  // Keeping: every "<" stays; a ">" from here on is the last unit of a line tag, which becomes
-  // its line ends.
-  State Keeping() {
-    const std::size_t stop = FindFirstOf<u'&', u'>'>(text_, pos_);
-    if (stop == kNone) return PutRest();
-    if (text_[stop] == u'&') {
-      out_.Put(text_.substr(pos_, stop - pos_));
-      pos_ = entities_.Decode(text_, stop);
-      return State::kKeeping;
-    }
-    const LineTag tag = LineTagEndingAt(text_, pos_, stop);
-    if (tag.ends.empty()) {
-      out_.Put(text_.substr(pos_, stop + 1 - pos_));
-    } else {
-      out_.Put(text_.substr(pos_, tag.start - pos_));
-      out_.Put(tag.ends);
-    }
-    pos_ = stop + 1;
-    return State::kKeeping;
-  }
-
-  State PutRest() {
-    out_.Put(text_.substr(pos_));
-    pos_ = text_.size();
-    return State::kDone;
-  }
-
-  View text_;
-  std::size_t pos_ = 0;  // the next unit of the text
-  ResultWriter out_;
-  Entities entities_;
+// A step of the sweep: the state it leads to, and the next unit of the text.
+struct Step {
+  State state;
+  std::size_t pos;
 };
+
+// Copying, at pos: the text up to the next "<" or "&" goes to the result as it stands.
+Step Copying(View text, std::size_t pos, ResultWriter& out, Entities& entities) {
+  const std::size_t stop = CopyEnd(text, pos);
+  if (stop == kNone) {
+    out.Put(text.substr(pos));
+    return {State::kDone, text.size()};
+  }
+  if (stop != pos) out.Put(text.substr(pos, stop - pos));
+  if (text[stop] == u'<') return {State::kInTag, stop};
+  return {State::kCopying, entities.Decode(text, stop)};
+}
+
+// Inside a tag, at its "<" at lt: the first ">" after it ends a line tag that begins at the "<",
+// or else ends the tag unless it ends a line tag that begins inside it (such a ">" went with its
+// line tag before the tags were removed, and that line tag goes with the tag). Tags that follow
+// one another are removed here one after the other.
+Step InTag(View text, std::size_t lt, ResultWriter& out) {
+  for (;;) {
+    std::size_t gt = TagEnd(text, lt + 1);
+    for (; gt != kNone; gt = TagEnd(text, gt + 1)) {
+      const LineTag tag = LineTagEndingAt(text, lt, gt);
+      if (tag.start == lt) out.Put(LineEnds(tag.lineEnds));
+      if (tag.start == lt || tag.lineEnds == 0) break;
+    }
+    if (gt == kNone) return {State::kKeeping, lt};
+    lt = gt + 1;
+    if (lt == text.size() || text[lt] != u'<') return {State::kCopying, lt};
+  }
+}
+
+// Keeping, at pos: every "<" stays; a ">" from here on is the last unit of a line tag, which
+// becomes its line ends.
+Step Keeping(View text, std::size_t pos, ResultWriter& out, Entities& entities) {
+  const std::size_t stop = FindFirstOf<u'&', u'>'>(text, pos);
+  if (stop == kNone) {
+    out.Put(text.substr(pos));
+    return {State::kDone, text.size()};
+  }
+  if (text[stop] == u'&') {
+    out.Put(text.substr(pos, stop - pos));
+    return {State::kKeeping, entities.Decode(text, stop)};
+  }
+  const LineTag tag = LineTagEndingAt(text, pos, stop);
+  if (tag.lineEnds == 0) {
+    out.Put(text.substr(pos, stop + 1 - pos));
+  } else {
+    out.Put(text.substr(pos, tag.start - pos));
+    out.Put(LineEnds(tag.lineEnds));
+  }
+  return {State::kKeeping, stop + 1};
+}
 
 }  // namespace
 
-std::u16string RemoveHtml(std::u16string_view text) { return Sweep(text).Run(); }
+std::u16string RemoveHtml(std::u16string_view text) {
+  ResultWriter out(LongestResult(text.size()));
+  Entities entities(out);
+  Step step{State::kCopying, 0};
+  while (step.state != State::kDone) {
+    switch (step.state) {
+      case State::kCopying: step = Copying(text, step.pos, out, entities); break;
+      case State::kInTag: step = InTag(text, step.pos, out); break;
+      case State::kKeeping: step = Keeping(text, step.pos, out, entities); break;
+      case State::kDone: break;
+    }
+  }
+  entities.Decide();
+  return std::move(out).Finish();
+}
