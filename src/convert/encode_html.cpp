@@ -27,6 +27,17 @@ std::size_t ResultLength(std::u16string_view text) {
   return text.size() + kGrowthPerSign * signs;
 }
 
+// Writes the unit, or the entity of a sign.
+void PutEncoded(ResultWriter& out, char16_t c) {
+  if (c == u'<') {
+    out.Put(kLessThan);
+  } else if (c == u'>') {
+    out.Put(kGreaterThan);
+  } else {
+    out.Put(c);
+  }
+}
+
 }  // namespace
 
 // One sweep equals the two passes (all "<" first, then all ">"): the replacements contain neither
@@ -35,13 +46,17 @@ std::u16string EncodeHtml(std::u16string_view text) {
   const std::size_t length = ResultLength(text);
   if (length == text.size()) return std::u16string(text);
   ResultWriter out(length);
+  // A word of four units without a sign is copied as one block: most of the text, at a
+  // fraction of the cost of unit by unit.
   std::size_t pos = 0;
-  for (std::size_t sign = scan::FindFirstOf<u'<', u'>'>(text, 0); sign != scan::kNone;
-       sign = scan::FindFirstOf<u'<', u'>'>(text, pos)) {
-    out.Put(text.substr(pos, sign - pos));
-    out.Put(text[sign] == u'<' ? kLessThan : kGreaterThan);
-    pos = sign + 1;
+  for (; text.size() - pos >= scan::kWordUnits; pos += scan::kWordUnits) {
+    const std::u16string_view word = text.substr(pos, scan::kWordUnits);
+    if (!scan::Contains<u'<', u'>'>(word)) {
+      out.Put(word);
+      continue;
+    }
+    for (const char16_t c : word) PutEncoded(out, c);
   }
-  out.Put(text.substr(pos));
+  for (const char16_t c : text.substr(pos)) PutEncoded(out, c);
   return std::move(out).Finish();
 }
