@@ -38,5 +38,5 @@ void ResultWriter::Fill(std::size_t units) {
   }
   const std::size_t capacity = text_.capacity();
   const std::size_t ahead = capacity - needed < kFillAhead ? capacity : needed + kFillAhead;
-  text_.resize(ahead);
+  text_.resize(ahead, kFillUnit);
 }

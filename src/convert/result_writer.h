@@ -81,6 +81,11 @@ class ResultWriter {
     std::memcpy(w, r, Block * sizeof(char16_t));
     std::memcpy(w + n - Block, r + n - Block, Block * sizeof(char16_t));
   }
+  // What fills the room ahead of the writing until it is written: any unit would do. One whose two
+  // bytes differ keeps the compiler from filling by a call of memset, whose wide stores make each
+  // first touch of a fresh page cost the kernel about twice as much. U+2400 SYMBOL FOR NULL.
+  static constexpr char16_t kFillUnit = u'\u2400';
+
   // Longer runs, through the library; out of line.
   static void PutLong(char16_t* w, const char16_t* r, std::size_t n);
   [[noreturn]] static void RefuseReplace();
