@@ -100,7 +100,8 @@ inline LineTag LineTagEndingAt(View text, std::size_t from, std::size_t gt) {
 // The first unit at or after from that is one of Units, or kNone, for a stop that mostly lies
 // within Near units. Those are tested one by one, which the CPU predicts where the same distances
 // repeat, while a position computed from the marks of a word makes each stop wait for the one
-// before; FindFirstOf reads on past them.
+// before; FindFirstOf reads on past them. A text that ends within Near units is read unit by unit
+// too, so that a single search of words is inlined into the loops of the sweep.
 template <std::size_t Near, char16_t... Units>
 std::size_t FindStop(View text, std::size_t from) {
   if (from < text.size() && text.size() - from > Near) {
@@ -109,7 +110,10 @@ std::size_t FindStop(View text, std::size_t from) {
     }
     return FindFirstOf<Units...>(text, from + Near);
   }
-  return FindFirstOf<Units...>(text, from);
+  for (std::size_t p = from; p < text.size(); ++p) {
+    if (scan::IsOneOf<Units...>(text[p])) return p;
+  }
+  return kNone;
 }
 
 // Most tags end within this many units of their "<", and most runs of text between two tags or
@@ -139,15 +143,21 @@ constexpr EntityForm kAmp{u"&amp;", u'&'};
 // The units that end "&amp;" decoding when they follow a decoded "&amp;".
 constexpr View kAmpTail = u"amp;";
 
-// The only entity that units beginning with "&" can begin, told by the unit after the "&" (and
-// after "&a" by the unit after that, while "&amp;" is decoded); nullptr when there is none.
+// The only entity that units beginning with "&" can begin, or nullptr when there is none. The
+// unit after the "&" names it, and after "&a" the unit after that tells "&amp;" from "&apos;"
+// (while "&amp;" is decoded).
 const EntityForm* CandidateAt(View units, bool decodeAmp) {
-  if (units.size() < 2) return nullptr;
-  switch (units[1]) {
+  constexpr std::size_t kName = 1;
+  constexpr std::size_t kAfterA = 2;
+  if (units.size() <= kName) return nullptr;
+  switch (units[kName]) {
     case u'q': return &kQuot;
     case u'l': return &kLt;
     case u'g': return &kGt;
-    case u'a': return decodeAmp && units.size() > 2 && units[2] == u'm' ? &kAmp : &kApos;
+    case u'a': {
+      const bool amp = decodeAmp && units.size() > kAfterA && units[kAfterA] == kAmp.form[kAfterA];
+      return amp ? &kAmp : &kApos;
+    }
     default: return nullptr;
   }
 }
