@@ -136,6 +136,16 @@ TEST(RemoveHtml, KeepsALongTextAfterAnUnclosedTag) {
   }
 }
 
+// Paragraph openings, back to back, give the longest result that a text of their length can
+// have. It fits the room reserved for it: a room too small grows its block by half, and one too
+// large is a block that much larger.
+TEST(RemoveHtml, TheLongestResultFitsItsRoom) {
+  const std::u16string input = Repeat(u"<P>", 1 << 16);
+  const std::u16string result = RemoveHtml(ExactText(input));
+  ASSERT_EQ(result, Repeat(u"\r\n\r\n", 1 << 16));
+  EXPECT_LT(result.capacity(), result.size() + result.size() / 8);
+}
+
 std::vector<std::u16string> Fragments() {
   const std::vector<std::u16string> out = FragmentsOf({
       "<P>", "<p>", "</P>", "</p>", "<BR>", "<br>", "<HR>", "<hr>", "<Br>", "<br/>", "<br >",
