@@ -15,13 +15,11 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
   }
 }
 
-void ResultWriter::Replace(std::size_t pos, std::size_t length, char16_t unit) {
-  if (length == 0 || pos > used_ || length > used_ - pos) throw std::out_of_range("ResultWriter::Replace");
-  text_[pos] = unit;
-  const std::size_t after = pos + length;
-  std::memmove(text_.data() + pos + 1, text_.data() + after, (used_ - after) * sizeof(char16_t));
-  used_ -= length - 1;
+void ResultWriter::PutLong(char16_t* w, const char16_t* r, std::size_t n) {
+  std::memcpy(w, r, n * sizeof(char16_t));
 }
+
+void ResultWriter::RefuseReplace() { throw std::out_of_range("ResultWriter::Replace"); }
 
 std::u16string ResultWriter::Finish() && {
   text_.resize(used_);
@@ -40,5 +38,5 @@ void ResultWriter::Fill(std::size_t units) {
   }
   const std::size_t capacity = text_.capacity();
   const std::size_t ahead = capacity - needed < kFillAhead ? capacity : needed + kFillAhead;
-  text_.resize(ahead);
+  text_.resize(ahead, kFillUnit);
 }
