@@ -112,3 +112,46 @@ std::vector<std::u16string> FormPieces(const std::vector<std::u16string>& forms,
   for (std::u16string& piece : CutsOf(forms, tags)) AddOnce(out, seen, std::move(piece));
   return out;
 }
+
+std::vector<std::u16string> ChainsOf(const std::vector<std::u16string>& forms, std::size_t links) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& form : forms) {
+    if (form.size() < 2) continue;  // no tail to chain
+    std::u16string chain = form;
+    for (std::size_t i = 0; i < links; ++i) chain += form.substr(1);
+    AddOnce(out, seen, std::move(chain));
+  }
+  return out;
+}
+
+std::vector<std::u16string> TwiceCutsOf(const std::vector<std::u16string>& texts,
+                                        const std::vector<std::u16string>& tags) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& tag : tags) {
+    for (const std::u16string& text : texts) {
+      for (std::size_t first = 1; first < text.size(); ++first) {
+        for (std::size_t second = first + 1; second < text.size(); ++second) {
+          AddOnce(out, seen,
+                  text.substr(0, first) + tag + text.substr(first, second - first) + tag + text.substr(second));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::u16string> ClosedForms(const std::vector<std::u16string>& forms, char16_t closer) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& form : forms) {
+    if (!form.empty() && form.back() == closer) {
+      AddOnce(out, seen, form);
+      continue;
+    }
+    AddOnce(out, seen, form + closer);
+    AddOnce(out, seen, form + u'v' + closer);
+  }
+  return out;
+}

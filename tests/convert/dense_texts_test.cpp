@@ -1,0 +1,107 @@
+// The four conversions on texts where forms crowd and meet, compared with their literal models:
+// - runs of each form, and of each form made a whole tag or code, at every count from one to
+//   kMostCopies after each lead, so that every list of places a conversion keeps is full at some
+//   count, whatever its room;
+// - chains of each form with its own tail ("&amp;amp;amp;"), whole and cut by each tag at every
+//   position and at every two positions;
+// - every form made a whole tag or code inside every other one at every position, inside its
+//   value too ("<font color=v<font color=v>>");
+// - random texts made of all of these.
+// Each comes after each lead and a few units of filler, ending the text or followed by one unit.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion_cases.h"
+#include "long_texts.h"
+#include "text_gen.h"
+#include "text_support.h"
+
+namespace {
+
+// Runs of one copy up to this many: a list of places with room for sixteen, and a sixty-fourth of
+// the text more, is full at some count for every form.
+constexpr std::size_t kMostCopies = 80;
+// Filler units between the lead and the text: every offset within a four-unit word.
+constexpr std::size_t kOffsets = 4;
+// The longest chains: a form and up to this many tails.
+constexpr std::size_t kLongestChain = 3;
+
+using Conversion = const ConversionCase& (*)();
+
+class DenseTexts : public ::testing::TestWithParam<Conversion> {
+ protected:
+  // The text after each lead and 0 to kOffsets - 1 units of filler, ending the text and followed
+  // by one unit: the conversion gives what the model gives.
+  void ExpectAfterEachLead(const std::vector<std::u16string>& texts) {
+    const ConversionCase& c = GetParam()();
+    for (const std::u16string& text : texts) {
+      for (const Lead& lead : c.leads) {
+        for (std::size_t offset = 0; offset < kOffsets; ++offset) {
+          const std::u16string input = lead.text + std::u16string(offset, kFillerUnit) + text;
+          ASSERT_TRUE(ResultEqualsModel(c.convert, c.model, input)) << "input: \"" << Printable(input) << "\"";
+          ASSERT_TRUE(ResultEqualsModel(c.convert, c.model, input + u"y")) << "input: \"" << Printable(input) << "y\"";
+        }
+      }
+    }
+  }
+};
+
+std::string ConversionName(const ::testing::TestParamInfo<Conversion>& info) { return info.param().name; }
+
+TEST_P(DenseTexts, RunsOfEveryCount) {
+  const ConversionCase& c = GetParam()();
+  for (const std::vector<std::u16string>& forms : {c.forms, ClosedForms(c.forms, c.closer)}) {
+    for (const std::u16string& form : forms) {
+      std::u16string run;
+      for (std::size_t copies = 1; copies <= kMostCopies; ++copies) {
+        run += form;
+        ExpectAfterEachLead({run});
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+TEST_P(DenseTexts, ChainsCutByTags) {
+  const ConversionCase& c = GetParam()();
+  for (std::size_t links = 1; links <= kLongestChain; ++links) {
+    const std::vector<std::u16string> chains = ChainsOf(c.forms, links);
+    ExpectAfterEachLead(chains);
+    ExpectAfterEachLead(CutsOf(chains, c.cuts));
+    ExpectAfterEachLead(TwiceCutsOf(chains, c.cuts));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_P(DenseTexts, FormsInsideEachOther) {
+  const ConversionCase& c = GetParam()();
+  const std::vector<std::u16string> closed = ClosedForms(c.forms, c.closer);
+  ExpectAfterEachLead(CutsOf(closed, closed));
+}
+
+TEST_P(DenseTexts, RandomTextsOfAllKinds) {
+  const ConversionCase& c = GetParam()();
+  const std::vector<std::u16string> closed = ClosedForms(c.forms, c.closer);
+  std::vector<std::u16string> fragments = c.pieces;
+  for (const std::vector<std::u16string>& more :
+       {closed, ChainsOf(c.forms, 1), CutsOf(ChainsOf(c.forms, 1), c.cuts), CutsOf(closed, closed)}) {
+    fragments.insert(fragments.end(), more.begin(), more.end());
+  }
+  for (const Lead& lead : c.leads) fragments.push_back(lead.text);
+  std::mt19937 rng(20240625);
+  for (int i = 0; i < 4000; ++i) {
+    const std::u16string input = RandomText(rng, fragments, 40);
+    ASSERT_TRUE(ResultEqualsModel(c.convert, c.model, input)) << "input: \"" << Printable(input) << "\"";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DenseTexts,
+                         ::testing::Values(RemoveHtmlCase, HtmlToBBCodesCase, BBCodesToHtmlCase, EncodeHtmlCase),
+                         ConversionName);
+
+}  // namespace
