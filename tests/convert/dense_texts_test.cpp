@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,8 +30,17 @@ constexpr std::size_t kMostCopies = 80;
 constexpr std::size_t kOffsets = 4;
 // The longest chains: a form and up to this many tails.
 constexpr std::size_t kLongestChain = 3;
+// The random texts of all kinds: how many, and of how many fragments at most.
+constexpr int kRandomTexts = 10000;
+constexpr std::size_t kRandomFragments = 40;
 
-using Conversion = const ConversionCase& (*)();
+// A conversion, as the tests' parameter.
+struct Conversion {
+  const ConversionCase& (*get)();
+  const ConversionCase& operator()() const { return get(); }
+};
+
+void PrintTo(const Conversion& conversion, std::ostream* out) { *out << conversion().name; }
 
 class DenseTexts : public ::testing::TestWithParam<Conversion> {
  protected:
@@ -86,22 +95,17 @@ TEST_P(DenseTexts, FormsInsideEachOther) {
 
 TEST_P(DenseTexts, RandomTextsOfAllKinds) {
   const ConversionCase& c = GetParam()();
-  const std::vector<std::u16string> closed = ClosedForms(c.forms, c.closer);
-  std::vector<std::u16string> fragments = c.pieces;
-  for (const std::vector<std::u16string>& more :
-       {closed, ChainsOf(c.forms, 1), CutsOf(ChainsOf(c.forms, 1), c.cuts), CutsOf(closed, closed)}) {
-    fragments.insert(fragments.end(), more.begin(), more.end());
-  }
-  for (const Lead& lead : c.leads) fragments.push_back(lead.text);
+  const std::vector<std::u16string> fragments = FragmentsOfAllKinds(c);
   std::mt19937 rng(20240625);
-  for (int i = 0; i < 4000; ++i) {
-    const std::u16string input = RandomText(rng, fragments, 40);
+  for (int i = 0; i < kRandomTexts; ++i) {
+    const std::u16string input = RandomText(rng, fragments, kRandomFragments);
     ASSERT_TRUE(ResultEqualsModel(c.convert, c.model, input)) << "input: \"" << Printable(input) << "\"";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DenseTexts,
-                         ::testing::Values(RemoveHtmlCase, HtmlToBBCodesCase, BBCodesToHtmlCase, EncodeHtmlCase),
+                         ::testing::Values(Conversion{RemoveHtmlCase}, Conversion{HtmlToBBCodesCase},
+                                           Conversion{BBCodesToHtmlCase}, Conversion{EncodeHtmlCase}),
                          ConversionName);
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The four conversions on long texts, compared with their literal models: every piece of every
-// form after each lead at every unit around the powers of two from 4 Ki to 64 Ki units, runs of
-// each form across those places, and runs of each form from the start of a text past 8 Ki
-// units. The tests come in parts of about equal cost, which the test command runs as several
-// entries at once.
+// The four conversions on long texts, compared with their literal models, after each lead: every
+// piece of every form at every unit around the powers of two from 4 Ki to 64 Ki units; runs of
+// each form across those places; runs of each form from the start of a text past 8 Ki units; and
+// random texts of all kinds past 4 Ki to 32 Ki units. The tests come in parts, the pieces' of
+// about equal cost, which the test command runs as several entries at once.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,40 +38,37 @@ std::string PartName(const ::testing::TestParamInfo<Part>& info) {
   return name;
 }
 
-// The pieces around 2^power in 2^(power - 12) parts, so that every part costs about the same.
-std::vector<Part> PieceParts(const ConversionCase& (*conversion)()) {
+// One part for each lead and each of the powers. Split, the pieces around 2^power go in
+// 2^(power - 12) parts, so that every part costs about the same.
+template <std::size_t N>
+std::vector<Part> Parts(const ConversionCase& (*conversion)(), const unsigned (&powers)[N], bool split) {
   std::vector<Part> parts;
   for (std::size_t lead = 0; lead < conversion().leads.size(); ++lead) {
-    for (const unsigned power : kLongTextPowers) {
-      const std::size_t count = std::size_t{1} << (power - kLongTextPowers[0]);
+    for (const unsigned power : powers) {
+      const std::size_t count = split ? std::size_t{1} << (power - powers[0]) : 1;
       for (std::size_t index = 0; index < count; ++index) parts.push_back({conversion, lead, power, index, count});
     }
   }
   return parts;
 }
 
-// One part for each lead and power.
-std::vector<Part> RunParts(const ConversionCase& (*conversion)()) {
-  std::vector<Part> parts;
-  for (std::size_t lead = 0; lead < conversion().leads.size(); ++lead) {
-    for (const unsigned power : kLongTextPowers) parts.push_back({conversion, lead, power, 0, 1});
-  }
-  return parts;
-}
-
-// One part for each lead: runs past 2^13 units, eight times the first power, where the models'
-// time (in the square of the copies) is still a fraction of a second.
-constexpr unsigned kStartRunPower = 13;
-// The offsets of a run from the start: the writes of runs of forms of two to four units meet a
-// place where the room grows at every distance from its end.
+// Runs from the start: past 2^13 units, where the models' time (in the square of the copies) is
+// still a fraction of a second, after 0 to 3 units of filler, so that the writes of runs of
+// forms of two to four units meet a place where the room grows at every distance from its end.
+constexpr unsigned kStartRunPowers[] = {13};
 constexpr std::size_t kStartRunOffsets = 4;
 
-std::vector<Part> StartParts(const ConversionCase& (*conversion)()) {
-  std::vector<Part> parts;
-  for (std::size_t lead = 0; lead < conversion().leads.size(); ++lead) {
-    parts.push_back({conversion, lead, kStartRunPower, 0, 1});
-  }
-  return parts;
+// Random texts: this many past each of the first powers of two after each lead, each part with a
+// seed of its own. The models take time in the square of the forms, which these texts are full of.
+constexpr int kRandomTextsPerPart = 4;
+constexpr unsigned kRandomTextPowers[] = {12, 13, 14, 15};
+constexpr std::uint32_t kRandomSeed = 20240626;
+
+std::vector<Part> PieceParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kLongTextPowers, true); }
+std::vector<Part> RunParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kLongTextPowers, false); }
+std::vector<Part> StartParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kStartRunPowers, false); }
+std::vector<Part> RandomParts(const ConversionCase& (*conversion)()) {
+  return Parts(conversion, kRandomTextPowers, false);
 }
 
 class LongPieces : public ::testing::TestWithParam<Part> {};
@@ -97,6 +95,16 @@ TEST_P(LongRunsFromTheStart, EqualTheModel) {
   ExpectRunsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], c.forms, part.power, kStartRunOffsets);
 }
 
+class LongRandomTexts : public ::testing::TestWithParam<Part> {};
+
+TEST_P(LongRandomTexts, EqualTheModel) {
+  const Part& part = GetParam();
+  const ConversionCase& c = part.conversion();
+  ExpectRandomTextsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], FragmentsOfAllKinds(c), part.power,
+                                  kRandomSeed + static_cast<std::uint32_t>(part.lead * 32 + part.power),
+                                  kRandomTextsPerPart);
+}
+
 INSTANTIATE_TEST_SUITE_P(RemoveHtml, LongPieces, ::testing::ValuesIn(PieceParts(RemoveHtmlCase)), PartName);
 INSTANTIATE_TEST_SUITE_P(HtmlToBBCodes, LongPieces, ::testing::ValuesIn(PieceParts(HtmlToBBCodesCase)), PartName);
 INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongPieces, ::testing::ValuesIn(PieceParts(BBCodesToHtmlCase)), PartName);
@@ -113,5 +121,13 @@ INSTANTIATE_TEST_SUITE_P(HtmlToBBCodes, LongRunsFromTheStart, ::testing::ValuesI
 INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongRunsFromTheStart, ::testing::ValuesIn(StartParts(BBCodesToHtmlCase)),
                          PartName);
 INSTANTIATE_TEST_SUITE_P(EncodeHtml, LongRunsFromTheStart, ::testing::ValuesIn(StartParts(EncodeHtmlCase)), PartName);
+
+
+INSTANTIATE_TEST_SUITE_P(RemoveHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(RemoveHtmlCase)), PartName);
+INSTANTIATE_TEST_SUITE_P(HtmlToBBCodes, LongRandomTexts, ::testing::ValuesIn(RandomParts(HtmlToBBCodesCase)),
+                         PartName);
+INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(BBCodesToHtmlCase)),
+                         PartName);
+INSTANTIATE_TEST_SUITE_P(EncodeHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(EncodeHtmlCase)), PartName);
 
 }  // namespace

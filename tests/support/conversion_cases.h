@@ -77,3 +77,20 @@ inline const ConversionCase& EncodeHtmlCase() {
                                 {{"None", u""}, {"Lt", u"<"}, {"Tag", u"<b>"}});
   return c;
 }
+
+// The fragments of the random texts of all kinds: the pieces of the forms; the forms made whole
+// tags or codes, and each of those inside each other; chains of each form with one tail, whole
+// and cut; the leads; and plain text, some of it beyond ASCII and beyond the first plane.
+inline std::vector<std::u16string> FragmentsOfAllKinds(const ConversionCase& c) {
+  const std::vector<std::u16string> closed = ClosedForms(c.forms, c.closer);
+  const std::vector<std::u16string> chains = ChainsOf(c.forms, 1);
+  std::vector<std::u16string> fragments = c.pieces;
+  for (const std::vector<std::u16string>& more : {closed, CutsOf(closed, closed), chains, CutsOf(chains, c.cuts)}) {
+    fragments.insert(fragments.end(), more.begin(), more.end());
+  }
+  for (const Lead& lead : c.leads) fragments.push_back(lead.text);
+  for (const char* plain : {"word", " ", "\r\n", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"}) {
+    fragments.push_back(U(plain));
+  }
+  return fragments;
+}

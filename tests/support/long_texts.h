@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -158,5 +160,25 @@ void ExpectRunsUpToPowerOfTwo(Conversion convert, Model model, const Lead& lead,
           << "lead " << lead.name << " \"" << Printable(lead.text) << "\", " << offset << " units of filler, then "
           << copies << " times \"" << Printable(piece) << "\"";
     }
+  }
+}
+
+// `count` random texts from the fragments (RandomText, with a fixed seed) after the lead, each
+// grown until it holds more than 2^power units: texts dense in forms of every kind, written in
+// steps of every size, that pass every place up to there where a room may grow.
+template <typename Conversion, typename Model>
+void ExpectRandomTextsUpToPowerOfTwo(Conversion convert, Model model, const Lead& lead,
+                                     const std::vector<std::u16string>& fragments, unsigned power,
+                                     std::uint32_t seed, int count) {
+  constexpr std::size_t kFragmentsAtOnce = 16;
+  const std::size_t middle = std::size_t{1} << power;
+  std::mt19937 rng(seed);
+  std::u16string text;
+  for (int i = 0; i < count; ++i) {
+    text = lead.text;
+    while (text.size() <= middle) text += RandomText(rng, fragments, kFragmentsAtOnce);
+    ASSERT_TRUE(ResultEqualsModel(convert, model, text))
+        << "lead " << lead.name << " \"" << Printable(lead.text) << "\", random text " << i << " of seed " << seed
+        << " (" << text.size() << " units)";
   }
 }
