@@ -1,7 +1,7 @@
 // The four conversions on long texts, compared with their literal models, after each lead: every
 // piece of every form at every unit around the powers of two from 4 Ki to 64 Ki units; runs of
 // each form across those places; runs of each form from the start of a text past 8 Ki units; and
-// random texts of all kinds past 4 Ki to 32 Ki units. The tests come in parts, the pieces' of
+// random texts of all kinds past 4 Ki to 64 Ki units. The tests come in parts, the pieces' of
 // about equal cost, which the test command runs as several entries at once.
 #include <gtest/gtest.h>
 
@@ -38,19 +38,25 @@ std::string PartName(const ::testing::TestParamInfo<Part>& info) {
   return name;
 }
 
-// One part for each lead and each of the powers. Split, the pieces around 2^power go in
-// 2^(power - 12) parts, so that every part costs about the same.
+using Case = const ConversionCase& (*)();
+
+// For each lead and each of the powers, partsAt(power) parts.
 template <std::size_t N>
-std::vector<Part> Parts(const ConversionCase& (*conversion)(), const unsigned (&powers)[N], bool split) {
+std::vector<Part> Parts(Case conversion, const unsigned (&powers)[N],
+                        std::size_t (*partsAt)(unsigned power)) {
   std::vector<Part> parts;
   for (std::size_t lead = 0; lead < conversion().leads.size(); ++lead) {
     for (const unsigned power : powers) {
-      const std::size_t count = split ? std::size_t{1} << (power - powers[0]) : 1;
+      const std::size_t count = partsAt(power);
       for (std::size_t index = 0; index < count; ++index) parts.push_back({conversion, lead, power, index, count});
     }
   }
   return parts;
 }
+
+// The pieces around 2^power go in 2^(power - 12) parts, so that every part costs about the same.
+std::size_t PiecePartsAt(unsigned power) { return std::size_t{1} << (power - kLongTextPowers[0]); }
+std::size_t OnePart(unsigned) { return 1; }
 
 // Runs from the start: past 2^13 units, where the models' time (in the square of the copies) is
 // still a fraction of a second, after 0 to 3 units of filler, so that the writes of runs of
@@ -58,18 +64,15 @@ std::vector<Part> Parts(const ConversionCase& (*conversion)(), const unsigned (&
 constexpr unsigned kStartRunPowers[] = {13};
 constexpr std::size_t kStartRunOffsets = 4;
 
-// Random texts: this many past each of the first powers of two after each lead, each part with a
-// seed of its own. The models take time in the square of the forms, which these texts are full of.
-constexpr int kRandomTextsPerPart = 4;
-constexpr unsigned kRandomTextPowers[] = {12, 13, 14, 15};
+// Random texts: four past each power of two after each lead, each text a part with a seed of
+// its own. The models take time in the square of the forms, which these texts are full of.
+std::size_t RandomTextParts(unsigned) { return 4; }
 constexpr std::uint32_t kRandomSeed = 20240626;
 
-std::vector<Part> PieceParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kLongTextPowers, true); }
-std::vector<Part> RunParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kLongTextPowers, false); }
-std::vector<Part> StartParts(const ConversionCase& (*conversion)()) { return Parts(conversion, kStartRunPowers, false); }
-std::vector<Part> RandomParts(const ConversionCase& (*conversion)()) {
-  return Parts(conversion, kRandomTextPowers, false);
-}
+std::vector<Part> PieceParts(Case conversion) { return Parts(conversion, kLongTextPowers, PiecePartsAt); }
+std::vector<Part> RunParts(Case conversion) { return Parts(conversion, kLongTextPowers, OnePart); }
+std::vector<Part> StartParts(Case conversion) { return Parts(conversion, kStartRunPowers, OnePart); }
+std::vector<Part> RandomParts(Case conversion) { return Parts(conversion, kLongTextPowers, RandomTextParts); }
 
 class LongPieces : public ::testing::TestWithParam<Part> {};
 
@@ -100,9 +103,8 @@ class LongRandomTexts : public ::testing::TestWithParam<Part> {};
 TEST_P(LongRandomTexts, EqualTheModel) {
   const Part& part = GetParam();
   const ConversionCase& c = part.conversion();
-  ExpectRandomTextsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], FragmentsOfAllKinds(c), part.power,
-                                  kRandomSeed + static_cast<std::uint32_t>(part.lead * 32 + part.power),
-                                  kRandomTextsPerPart);
+  const std::uint32_t seed = kRandomSeed + static_cast<std::uint32_t>((part.lead * 32 + part.power) * 8 + part.index);
+  ExpectRandomTextsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], FragmentsOfAllKinds(c), part.power, seed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoveHtml, LongPieces, ::testing::ValuesIn(PieceParts(RemoveHtmlCase)), PartName);
@@ -122,12 +124,9 @@ INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongRunsFromTheStart, ::testing::ValuesI
                          PartName);
 INSTANTIATE_TEST_SUITE_P(EncodeHtml, LongRunsFromTheStart, ::testing::ValuesIn(StartParts(EncodeHtmlCase)), PartName);
 
-
 INSTANTIATE_TEST_SUITE_P(RemoveHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(RemoveHtmlCase)), PartName);
-INSTANTIATE_TEST_SUITE_P(HtmlToBBCodes, LongRandomTexts, ::testing::ValuesIn(RandomParts(HtmlToBBCodesCase)),
-                         PartName);
-INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(BBCodesToHtmlCase)),
-                         PartName);
+INSTANTIATE_TEST_SUITE_P(HtmlToBBCodes, LongRandomTexts, ::testing::ValuesIn(RandomParts(HtmlToBBCodesCase)), PartName);
+INSTANTIATE_TEST_SUITE_P(BBCodesToHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(BBCodesToHtmlCase)), PartName);
 INSTANTIATE_TEST_SUITE_P(EncodeHtml, LongRandomTexts, ::testing::ValuesIn(RandomParts(EncodeHtmlCase)), PartName);
 
 }  // namespace
