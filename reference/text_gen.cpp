@@ -60,20 +60,49 @@ std::string Printable(std::u16string_view text) {
   return out;
 }
 
-std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
-                          std::size_t maxPieces) {
+namespace {
+
+// RandomText's choice of fragments and single units, appended to out.
+template <typename Fragment>
+void AppendRandom(std::mt19937& rng, const std::vector<Fragment>& fragments, std::size_t maxPieces,
+                  std::u16string& out) {
   static const char16_t singles[] = {u'a', u'Z', u' ', u'<', u'>', u'[', u']', u'&', u';', u'=',
                                      u'"', u'\'', u'/', u'\r', u'\n', 0x00FC, 0x65E5, 0xD83D, 0xDE00};
   std::uniform_int_distribution<std::size_t> count(0, maxPieces);
   std::uniform_int_distribution<std::size_t> pick(0, fragments.empty() ? 0 : fragments.size() - 1);
   std::uniform_int_distribution<int> coin(0, 5);
   std::uniform_int_distribution<std::size_t> single(0, sizeof singles / sizeof singles[0] - 1);
-  std::u16string out;
   for (std::size_t n = count(rng); n > 0; --n) {
     if (fragments.empty() || coin(rng) == 0) out.push_back(singles[single(rng)]);
     else out += fragments[pick(rng)];
   }
+}
+
+}  // namespace
+
+std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
+                          std::size_t maxPieces) {
+  std::u16string out;
+  AppendRandom(rng, fragments, maxPieces, out);
   return out;
+}
+
+void AppendRandomText(std::mt19937& rng, const std::vector<std::u16string_view>& fragments, std::size_t maxPieces,
+                      std::u16string& out) {
+  AppendRandom(rng, fragments, maxPieces, out);
+}
+
+TextTable::TextTable(const std::vector<std::u16string>& texts) {
+  std::size_t total = 0;
+  for (const std::u16string& text : texts) total += text.size();
+  units_.reserve(total);
+  for (const std::u16string& text : texts) units_ += text;
+  views_.reserve(texts.size());
+  std::size_t at = 0;
+  for (const std::u16string& text : texts) {
+    views_.emplace_back(units_.data() + at, text.size());
+    at += text.size();
+  }
 }
 
 namespace {

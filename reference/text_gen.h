@@ -46,3 +46,22 @@ std::vector<std::u16string> ClosedForms(const std::vector<std::u16string>& forms
 // single random code unit (ASCII, non-ASCII, a surrogate) is put between them.
 std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
                           std::size_t maxPieces);
+
+// The same, appended to out, from fragments given as views (of a TextTable, say).
+void AppendRandomText(std::mt19937& rng, const std::vector<std::u16string_view>& fragments, std::size_t maxPieces,
+                      std::u16string& out);
+
+// Texts kept in one block and seen as views: thousands of fragments in two allocations, where a
+// list of strings takes one each (under Wine's heap checks, each of those slows every later
+// allocation of the process).
+class TextTable {
+ public:
+  explicit TextTable(const std::vector<std::u16string>& texts);
+  TextTable(const TextTable&) = delete;  // the views point into this table's block
+  TextTable& operator=(const TextTable&) = delete;
+  const std::vector<std::u16string_view>& Views() const { return views_; }
+
+ private:
+  std::u16string units_;
+  std::vector<std::u16string_view> views_;
+};

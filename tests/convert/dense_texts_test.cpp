@@ -95,10 +95,11 @@ TEST_P(DenseTexts, FormsInsideEachOther) {
 
 TEST_P(DenseTexts, RandomTextsOfAllKinds) {
   const ConversionCase& c = GetParam()();
-  const std::vector<std::u16string> fragments = FragmentsOfAllKinds(c);
   std::mt19937 rng(20240625);
+  std::u16string input;
   for (int i = 0; i < kRandomTexts; ++i) {
-    const std::u16string input = RandomText(rng, fragments, kRandomFragments);
+    input.clear();
+    AppendRandomText(rng, c.allKinds.Views(), kRandomFragments, input);
     ASSERT_TRUE(ResultEqualsModel(c.convert, c.model, input)) << "input: \"" << Printable(input) << "\"";
   }
 }

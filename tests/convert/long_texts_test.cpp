@@ -104,7 +104,7 @@ TEST_P(LongRandomTexts, EqualTheModel) {
   const Part& part = GetParam();
   const ConversionCase& c = part.conversion();
   const std::uint32_t seed = kRandomSeed + static_cast<std::uint32_t>((part.lead * 32 + part.power) * 8 + part.index);
-  ExpectRandomTextsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], FragmentsOfAllKinds(c), part.power, seed, 1);
+  ExpectRandomTextsUpToPowerOfTwo(c.convert, c.model, c.leads[part.lead], c.allKinds.Views(), part.power, seed, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoveHtml, LongPieces, ::testing::ValuesIn(PieceParts(RemoveHtmlCase)), PartName);

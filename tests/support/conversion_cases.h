@@ -28,6 +28,26 @@ struct Lead {
 
 using ConversionFunction = std::u16string (*)(std::u16string_view);
 
+// The fragments of the random texts of all kinds: the pieces of the forms; the forms made whole
+// tags or codes, and each of those inside each other; chains of each form with one tail, whole
+// and cut; the leads; and plain text, some of it beyond ASCII and beyond the first plane.
+inline std::vector<std::u16string> FragmentsOfAllKinds(const std::vector<std::u16string>& forms,
+                                                       const std::vector<std::u16string>& cuts, char16_t closer,
+                                                       const std::vector<std::u16string>& pieces,
+                                                       const std::vector<Lead>& leads) {
+  const std::vector<std::u16string> closed = ClosedForms(forms, closer);
+  const std::vector<std::u16string> chains = ChainsOf(forms, 1);
+  std::vector<std::u16string> fragments = pieces;
+  for (const std::vector<std::u16string>& more : {closed, CutsOf(closed, closed), chains, CutsOf(chains, cuts)}) {
+    fragments.insert(fragments.end(), more.begin(), more.end());
+  }
+  for (const Lead& lead : leads) fragments.push_back(lead.text);
+  for (const char* plain : {"word", " ", "\r\n", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"}) {
+    fragments.push_back(U(plain));
+  }
+  return fragments;
+}
+
 struct ConversionCase {
   const char* name;
   ConversionFunction convert;
@@ -37,11 +57,12 @@ struct ConversionCase {
   char16_t closer;                     // the unit that ends its tags or codes
   std::vector<std::u16string> pieces;  // FormPieces of the forms and the cuts
   std::vector<Lead> leads;
+  TextTable allKinds;  // FragmentsOfAllKinds, made once
 
   ConversionCase(const char* n, ConversionFunction c, ConversionFunction m, const std::vector<std::u16string>& f,
                  std::vector<std::u16string> k, char16_t close, std::vector<Lead> l)
       : name(n), convert(c), model(m), forms(f), cuts(std::move(k)), closer(close), pieces(FormPieces(forms, cuts)),
-        leads(std::move(l)) {}
+        leads(std::move(l)), allKinds(FragmentsOfAllKinds(forms, cuts, closer, pieces, leads)) {}
 };
 
 // An unclosed "<" ends tag removal for the rest of the text; a tag is removed; a decoded "&amp;"
@@ -76,21 +97,4 @@ inline const ConversionCase& EncodeHtmlCase() {
   static const ConversionCase c("EncodeHtml", EncodeHtml, EncodeHtmlModel, EncodeHtmlForms(), {u"<", u"<b>"}, u'>',
                                 {{"None", u""}, {"Lt", u"<"}, {"Tag", u"<b>"}});
   return c;
-}
-
-// The fragments of the random texts of all kinds: the pieces of the forms; the forms made whole
-// tags or codes, and each of those inside each other; chains of each form with one tail, whole
-// and cut; the leads; and plain text, some of it beyond ASCII and beyond the first plane.
-inline std::vector<std::u16string> FragmentsOfAllKinds(const ConversionCase& c) {
-  const std::vector<std::u16string> closed = ClosedForms(c.forms, c.closer);
-  const std::vector<std::u16string> chains = ChainsOf(c.forms, 1);
-  std::vector<std::u16string> fragments = c.pieces;
-  for (const std::vector<std::u16string>& more : {closed, CutsOf(closed, closed), chains, CutsOf(chains, c.cuts)}) {
-    fragments.insert(fragments.end(), more.begin(), more.end());
-  }
-  for (const Lead& lead : c.leads) fragments.push_back(lead.text);
-  for (const char* plain : {"word", " ", "\r\n", "\xC3\xBC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"}) {
-    fragments.push_back(U(plain));
-  }
-  return fragments;
 }

@@ -163,12 +163,12 @@ void ExpectRunsUpToPowerOfTwo(Conversion convert, Model model, const Lead& lead,
   }
 }
 
-// `count` random texts from the fragments (RandomText, with a fixed seed) after the lead, each
-// grown until it holds more than 2^power units: texts dense in forms of every kind, written in
-// steps of every size, that pass every place up to there where a room may grow.
+// `count` random texts from the fragments (AppendRandomText, with a fixed seed) after the lead,
+// each grown until it holds more than 2^power units: texts dense in forms of every kind, written
+// in steps of every size, that pass every place up to there where a room may grow.
 template <typename Conversion, typename Model>
 void ExpectRandomTextsUpToPowerOfTwo(Conversion convert, Model model, const Lead& lead,
-                                     const std::vector<std::u16string>& fragments, unsigned power,
+                                     const std::vector<std::u16string_view>& fragments, unsigned power,
                                      std::uint32_t seed, int count) {
   constexpr std::size_t kFragmentsAtOnce = 16;
   const std::size_t middle = std::size_t{1} << power;
@@ -176,7 +176,7 @@ void ExpectRandomTextsUpToPowerOfTwo(Conversion convert, Model model, const Lead
   std::u16string text;
   for (int i = 0; i < count; ++i) {
     text = lead.text;
-    while (text.size() <= middle) text += RandomText(rng, fragments, kFragmentsAtOnce);
+    while (text.size() <= middle) AppendRandomText(rng, fragments, kFragmentsAtOnce, text);
     ASSERT_TRUE(ResultEqualsModel(convert, model, text))
         << "lead " << lead.name << " \"" << Printable(lead.text) << "\", random text " << i << " of seed " << seed
         << " (" << text.size() << " units)";
