@@ -7,7 +7,8 @@
 // - every form made a whole tag or code inside every other one at every position, inside its
 //   value too ("<font color=v<font color=v>>");
 // - random texts made of all of these.
-// Each comes after each lead and a few units of filler, ending the text or followed by one unit.
+// Each of the first three comes after each lead and a few units of filler, ending the text or
+// followed by one unit.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -23,8 +24,8 @@
 
 namespace {
 
-// Runs of one copy up to this many: a list of places with room for sixteen, and a sixty-fourth of
-// the text more, is full at some count for every form.
+// Runs of every count from one copy to this many: a list of places that a conversion keeps, with
+// room for a few dozen entries in a short text, is full at some count, wherever its room ends.
 constexpr std::size_t kMostCopies = 80;
 // Filler units between the lead and the text: every offset within a four-unit word.
 constexpr std::size_t kOffsets = 4;

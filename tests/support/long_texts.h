@@ -2,9 +2,10 @@
 // lists of places fill, only after thousands of units, so the short generated texts never reach
 // the code that runs there. These texts put each piece of a form after a lead (what changes the
 // conversion's course from the start: an unclosed "<", an open "[", a tag) and plain filler, at
-// every unit around each power of two from 4 Ki to 64 Ki units, and put runs of a form over
-// the same places and across the whole of a long text. The places are powers of two, not any
-// writer's constants, so that a change of those constants stays covered.
+// every unit around each power of two from 4 Ki to 64 Ki units; put runs of a form over the same
+// places and across the whole of a long text; and make random texts dense in forms past each of
+// those powers. The places are powers of two, not any writer's constants, so that a change of
+// those constants stays covered.
 //
 // Every text is handed to the conversion as an ExactText, and a failure names the lead, the
 // piece, where it stood and where the results part, instead of printing thousands of units.
