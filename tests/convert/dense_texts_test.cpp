@@ -81,10 +81,10 @@ TEST_P(DenseTexts, ChainsCutByTags) {
   const ConversionCase& c = GetParam()();
   for (std::size_t links = 1; links <= kLongestChain; ++links) {
     const std::vector<std::u16string> chains = ChainsOf(c.forms, links);
-    ExpectAfterEachLead(chains);
-    ExpectAfterEachLead(CutsOf(chains, c.cuts));
-    ExpectAfterEachLead(TwiceCutsOf(chains, c.cuts));
-    if (HasFatalFailure()) return;
+    for (const std::vector<std::u16string>& texts : {chains, CutsOf(chains, c.cuts), TwiceCutsOf(chains, c.cuts)}) {
+      ExpectAfterEachLead(texts);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
