@@ -73,8 +73,10 @@ inline std::size_t LineEndsOf(View text, std::size_t lt, std::size_t gt) {
   return upper || lower ? kLineBreakLineEnds : 0;
 }
 
-// The units of `count` line ends.
-View LineEnds(std::size_t count) { return kTwoLineEnds.substr(0, count * kLineEnd.size()); }
+// Writes `count` line ends: one or two.
+void PutLineEnds(std::size_t count, ResultWriter& out) {
+  out.Put(count == kParagraphLineEnds ? kTwoLineEnds : kLineEnd);
+}
 
 // A line tag found by its ">": where its "<" stands, and the number of line ends it stands for
 // (0: no line tag ends there).
@@ -97,35 +99,16 @@ inline LineTag LineTagEndingAt(View text, std::size_t from, std::size_t gt) {
 
 // ---- Searches -----------------------------------------------------------------------------------
 
-// The first unit at or after from that is one of Units, or kNone, for a stop that mostly lies
-// within Near units. Those are tested one by one, which the CPU predicts where the same distances
-// repeat, while a position computed from the marks of a word makes each stop wait for the one
-// before; FindFirstOf reads on past them. A text that ends within Near units is read unit by unit
-// too, so that a single search of words is inlined into the loops of the sweep.
-template <std::size_t Near, char16_t... Units>
-std::size_t FindStop(View text, std::size_t from) {
-  if (from < text.size() && text.size() - from > Near) {
-    for (std::size_t k = 0; k < Near; ++k) {
-      if (scan::IsOneOf<Units...>(text[from + k])) return from + k;
-    }
-    return FindFirstOf<Units...>(text, from + Near);
-  }
-  for (std::size_t p = from; p < text.size(); ++p) {
-    if (scan::IsOneOf<Units...>(text[p])) return p;
-  }
-  return kNone;
-}
-
 // Most tags end within this many units of their "<", and most runs of text between two tags or
 // entities are shorter than this.
 constexpr std::size_t kShortTag = 16;
 constexpr std::size_t kShortRun = 8;
 
 // The first ">" at or after from, which may end a tag.
-std::size_t TagEnd(View text, std::size_t from) { return FindStop<kShortTag, u'>'>(text, from); }
+std::size_t TagEnd(View text, std::size_t from) { return scan::FindStop<kShortTag, u'>'>(text, from); }
 
 // Where copying stops: the first "<" or "&" at or after from.
-std::size_t CopyEnd(View text, std::size_t from) { return FindStop<kShortRun, u'<', u'&'>(text, from); }
+std::size_t CopyEnd(View text, std::size_t from) { return scan::FindStop<kShortRun, u'<', u'&'>(text, from); }
 
 // ---- Entities -----------------------------------------------------------------------------------
 
@@ -289,7 +272,7 @@ Step InTag(View text, std::size_t lt, ResultWriter& out) {
     std::size_t gt = TagEnd(text, lt + 1);
     for (; gt != kNone; gt = TagEnd(text, gt + 1)) {
       const LineTag tag = LineTagEndingAt(text, lt, gt);
-      if (tag.start == lt) out.Put(LineEnds(tag.lineEnds));
+      if (tag.start == lt) PutLineEnds(tag.lineEnds, out);
       if (tag.start == lt || tag.lineEnds == 0) break;
     }
     if (gt == kNone) return {State::kKeeping, lt};
@@ -315,7 +298,7 @@ Step Keeping(View text, std::size_t pos, ResultWriter& out, Entities& entities) 
     out.Put(text.substr(pos, stop + 1 - pos));
   } else {
     out.Put(text.substr(pos, tag.start - pos));
-    out.Put(LineEnds(tag.lineEnds));
+    PutLineEnds(tag.lineEnds, out);
   }
   return {State::kKeeping, stop + 1};
 }

@@ -15,10 +15,6 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
   }
 }
 
-void ResultWriter::PutLong(char16_t* w, const char16_t* r, std::size_t n) {
-  std::memcpy(w, r, n * sizeof(char16_t));
-}
-
 void ResultWriter::RefuseReplace() { throw std::out_of_range("ResultWriter::Replace"); }
 
 std::u16string ResultWriter::Finish() && {
@@ -38,5 +34,5 @@ void ResultWriter::Fill(std::size_t units) {
   }
   const std::size_t capacity = text_.capacity();
   const std::size_t ahead = capacity - needed < kFillAhead ? capacity : needed + kFillAhead;
-  text_.resize(ahead, kFillUnit);
+  text_.resize(ahead);
 }

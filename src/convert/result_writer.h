@@ -33,13 +33,15 @@ class ResultWriter {
     Ensure(1);
     text_[used_++] = unit;
   }
+  // In the header, so that a put of a literal's few units compiles to a few stores, and a run of
+  // up to kShortRun units is copied as two blocks of a size known when compiling, not by a call.
   void Put(std::u16string_view units) {
     const std::size_t n = units.size();
     Ensure(n);
     char16_t* const w = text_.data() + used_;
     const char16_t* const r = units.data();
     if (n > kShortRun) {
-      PutLong(w, r, n);
+      std::memcpy(w, r, n * sizeof(char16_t));
     } else if (n >= kShortRun / 2) {
       CopyBlocks<kShortRun / 2>(w, r, n);
     } else if (n >= kShortRun / 4) {
@@ -70,8 +72,7 @@ class ResultWriter {
   std::u16string Finish() &&;
 
  private:
-  // Runs of up to this many units are copied inline, in blocks whose size the compiler knows: a
-  // call of the library's copy costs more than such a run.
+  // Runs of up to this many units, which markup is full of, are copied inline.
   static constexpr std::size_t kShortRun = 8;
 
   // Copies n units, at least Block and at most twice as many, as two blocks of Block units that
@@ -81,13 +82,7 @@ class ResultWriter {
     std::memcpy(w, r, Block * sizeof(char16_t));
     std::memcpy(w + n - Block, r + n - Block, Block * sizeof(char16_t));
   }
-  // What fills the room ahead of the writing until it is written: any unit would do. One whose two
-  // bytes differ keeps the compiler from filling by a call of memset, whose wide stores make each
-  // first touch of a fresh page cost the kernel about twice as much. U+2400 SYMBOL FOR NULL.
-  static constexpr char16_t kFillUnit = u'\u2400';
 
-  // Longer runs, through the library; out of line.
-  static void PutLong(char16_t* w, const char16_t* r, std::size_t n);
   [[noreturn]] static void RefuseReplace();
 
   void Ensure(std::size_t units) {

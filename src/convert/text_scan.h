@@ -143,6 +143,25 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
   return kNone;
 }
 
+// The first unit at or after from that is one of Units, or kNone, for a stop that mostly lies
+// within Near units. Those are tested one by one, which the CPU predicts where the same distances
+// repeat, while a position computed from the marks of a word makes each stop wait for the one
+// before; FindFirstOf reads on past them. A text that ends within Near units is read unit by unit
+// too, so that a single search of words is inlined into the loops of the sweep.
+template <std::size_t Near, char16_t... Units>
+inline std::size_t FindStop(View text, std::size_t from) {
+  if (from < text.size() && text.size() - from > Near) {
+    for (std::size_t k = 0; k < Near; ++k) {
+      if (IsOneOf<Units...>(text[from + k])) return from + k;
+    }
+    return FindFirstOf<Units...>(text, from + Near);
+  }
+  for (std::size_t p = from; p < text.size(); ++p) {
+    if (IsOneOf<Units...>(text[p])) return p;
+  }
+  return kNone;
+}
+
 // True when a unit of the text is one of Units. Eight words per step, so that a text without one
 // goes by on one branch per eight words.
 template <char16_t... Units>
