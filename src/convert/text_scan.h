@@ -143,11 +143,11 @@ inline std::size_t FindFirstOf(View text, std::size_t from) {
   return kNone;
 }
 
-// The first unit at or after from that is one of Units, or kNone, for a stop that mostly lies
-// within Near units. Those are tested one by one, which the CPU predicts where the same distances
-// repeat, while a position computed from the marks of a word makes each stop wait for the one
-// before; FindFirstOf reads on past them. A text that ends within Near units is read unit by unit
-// too, so that a single search of words is inlined into the loops of the sweep.
+// The first position at or after from whose unit is one of Units, or kNone, as FindFirstOf finds
+// it, for markup, where the next stop mostly lies within Near units. Those are tested one by one,
+// a branch that the CPU learns where the same distances repeat, while the place computed from the
+// marks of a word makes each search wait for the one before; FindFirstOf reads the words past
+// them. A text that ends within Near units is read unit by unit.
 template <std::size_t Near, char16_t... Units>
 inline std::size_t FindStop(View text, std::size_t from) {
   if (from < text.size() && text.size() - from > Near) {

@@ -64,7 +64,8 @@ void ForEachText(View stops, Check check) {
   }
 }
 
-// FindFirstOf<Units...> equals find_first_of from every start offset.
+// FindFirstOf<Units...>, and FindStop for stops near and far, equal find_first_of from every start
+// offset.
 template <char16_t... Units>
 void CheckFindFirstOf() {
   static constexpr char16_t kStops[] = {Units...};
@@ -74,6 +75,9 @@ void CheckFindFirstOf() {
     for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
       const std::size_t expected = exact.view().find_first_of(stops, from);
       ASSERT_EQ(scan::FindFirstOf<Units...>(exact.view(), from), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<1, Units...>(exact.view(), from)), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<8, Units...>(exact.view(), from)), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<16, Units...>(exact.view(), from)), expected) << what << " from " << from;
     }
     ASSERT_EQ(scan::Contains<Units...>(exact.view()), text.find_first_of(stops) != View::npos) << what;
     const auto count = static_cast<std::size_t>(
