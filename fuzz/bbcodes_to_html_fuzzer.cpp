@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // In a block of exactly its length, so that the sanitizers see a read past its end.
   const std::u16string output = BBCodesToHtml(ExactText(input));
 
-  if (input.size() <= kModelLimit) FUZZ_CHECK(output == BBCodesToHtmlModel(input), input, output);
+  if (ComparedWithModel(input)) FUZZ_CHECK(output == BBCodesToHtmlModel(input), input, output);
   if (!HasAny(input, u"[")) FUZZ_CHECK(output == input, input, output);
   for (const char16_t* code : {u"[b]", u"[/b]", u"[i]", u"[/i]", u"[u]", u"[/u]"})
     FUZZ_CHECK(Count(output, code) == 0, input, output);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // In a block of exactly its length, so that the sanitizers see a read past its end.
   const std::u16string output = HtmlToBBCodes(ExactText(input));
 
-  if (input.size() <= kModelLimit) FUZZ_CHECK(output == HtmlToBBCodesModel(input), input, output);
+  if (ComparedWithModel(input)) FUZZ_CHECK(output == HtmlToBBCodesModel(input), input, output);
   if (!HasAny(input, u"<")) FUZZ_CHECK(output == input, input, output);
   FUZZ_CHECK(output.size() <= 3 * input.size(), input, output);
   return 0;

@@ -60,20 +60,49 @@ std::string Printable(std::u16string_view text) {
   return out;
 }
 
-std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
-                          std::size_t maxPieces) {
+namespace {
+
+// RandomText's choice of fragments and single units, appended to out.
+template <typename Fragment>
+void AppendRandom(std::mt19937& rng, const std::vector<Fragment>& fragments, std::size_t maxPieces,
+                  std::u16string& out) {
   static const char16_t singles[] = {u'a', u'Z', u' ', u'<', u'>', u'[', u']', u'&', u';', u'=',
                                      u'"', u'\'', u'/', u'\r', u'\n', 0x00FC, 0x65E5, 0xD83D, 0xDE00};
   std::uniform_int_distribution<std::size_t> count(0, maxPieces);
   std::uniform_int_distribution<std::size_t> pick(0, fragments.empty() ? 0 : fragments.size() - 1);
   std::uniform_int_distribution<int> coin(0, 5);
   std::uniform_int_distribution<std::size_t> single(0, sizeof singles / sizeof singles[0] - 1);
-  std::u16string out;
   for (std::size_t n = count(rng); n > 0; --n) {
     if (fragments.empty() || coin(rng) == 0) out.push_back(singles[single(rng)]);
     else out += fragments[pick(rng)];
   }
+}
+
+}  // namespace
+
+std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
+                          std::size_t maxPieces) {
+  std::u16string out;
+  AppendRandom(rng, fragments, maxPieces, out);
   return out;
+}
+
+void AppendRandomText(std::mt19937& rng, const std::vector<std::u16string_view>& fragments, std::size_t maxPieces,
+                      std::u16string& out) {
+  AppendRandom(rng, fragments, maxPieces, out);
+}
+
+TextTable::TextTable(const std::vector<std::u16string>& texts) {
+  std::size_t total = 0;
+  for (const std::u16string& text : texts) total += text.size();
+  units_.reserve(total);
+  for (const std::u16string& text : texts) units_ += text;
+  views_.reserve(texts.size());
+  std::size_t at = 0;
+  for (const std::u16string& text : texts) {
+    views_.emplace_back(units_.data() + at, text.size());
+    at += text.size();
+  }
 }
 
 namespace {
@@ -110,5 +139,48 @@ std::vector<std::u16string> FormPieces(const std::vector<std::u16string>& forms,
   std::set<std::u16string> seen;
   for (std::u16string& piece : PrefixesOf(forms)) AddOnce(out, seen, std::move(piece));
   for (std::u16string& piece : CutsOf(forms, tags)) AddOnce(out, seen, std::move(piece));
+  return out;
+}
+
+std::vector<std::u16string> ChainsOf(const std::vector<std::u16string>& forms, std::size_t links) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& form : forms) {
+    if (form.size() < 2) continue;  // no tail to chain
+    std::u16string chain = form;
+    for (std::size_t i = 0; i < links; ++i) chain += form.substr(1);
+    AddOnce(out, seen, std::move(chain));
+  }
+  return out;
+}
+
+std::vector<std::u16string> TwiceCutsOf(const std::vector<std::u16string>& texts,
+                                        const std::vector<std::u16string>& tags) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& tag : tags) {
+    for (const std::u16string& text : texts) {
+      for (std::size_t first = 1; first < text.size(); ++first) {
+        for (std::size_t second = first + 1; second < text.size(); ++second) {
+          AddOnce(out, seen,
+                  text.substr(0, first) + tag + text.substr(first, second - first) + tag + text.substr(second));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::u16string> ClosedForms(const std::vector<std::u16string>& forms, char16_t closer) {
+  std::vector<std::u16string> out;
+  std::set<std::u16string> seen;
+  for (const std::u16string& form : forms) {
+    if (!form.empty() && form.back() == closer) {
+      AddOnce(out, seen, form);
+      continue;
+    }
+    AddOnce(out, seen, form + closer);
+    AddOnce(out, seen, form + u'v' + closer);
+  }
   return out;
 }

@@ -27,7 +27,41 @@ std::vector<std::u16string> CutsOf(const std::vector<std::u16string>& forms, con
 // cuts by the tags, each once.
 std::vector<std::u16string> FormPieces(const std::vector<std::u16string>& forms, const std::vector<std::u16string>& tags);
 
+// The kinds of text where a form meets itself or another form, which the prefixes and cuts alone
+// do not make:
+// - ChainsOf: each form followed by `links` more copies of its tail (the form without its first
+//   unit), where a character decoded from the form reads the form again with the next tail
+//   ("&amp;amp;amp;");
+// - TwiceCutsOf: each text cut by a tag at every two positions inside it at once ("&a<b>m<b>p;");
+// - ClosedForms: each form made a whole tag or code: as it stands when it ends with `closer`,
+//   otherwise followed by `closer`, and by a one-unit value and `closer` ("<font color=" gives
+//   "<font color=>" and "<font color=v>"); CutsOf(closed, closed) then puts every such tag at
+//   every position inside every other one, inside its value too ("<font color=v<font color=v>>").
+std::vector<std::u16string> ChainsOf(const std::vector<std::u16string>& forms, std::size_t links);
+std::vector<std::u16string> TwiceCutsOf(const std::vector<std::u16string>& texts,
+                                        const std::vector<std::u16string>& tags);
+std::vector<std::u16string> ClosedForms(const std::vector<std::u16string>& forms, char16_t closer);
+
 // A text of up to maxPieces fragments, each chosen uniformly from the list; now and then a
 // single random code unit (ASCII, non-ASCII, a surrogate) is put between them.
 std::u16string RandomText(std::mt19937& rng, const std::vector<std::u16string>& fragments,
                           std::size_t maxPieces);
+
+// The same, appended to out, from fragments given as views (of a TextTable, say).
+void AppendRandomText(std::mt19937& rng, const std::vector<std::u16string_view>& fragments, std::size_t maxPieces,
+                      std::u16string& out);
+
+// Texts kept in one block and seen as views: thousands of fragments in two allocations, where a
+// list of strings takes one each (under Wine's heap checks, each of those slows every later
+// allocation of the process).
+class TextTable {
+ public:
+  explicit TextTable(const std::vector<std::u16string>& texts);
+  TextTable(const TextTable&) = delete;  // the views point into this table's block
+  TextTable& operator=(const TextTable&) = delete;
+  const std::vector<std::u16string_view>& Views() const { return views_; }
+
+ private:
+  std::u16string units_;
+  std::vector<std::u16string_view> views_;
+};

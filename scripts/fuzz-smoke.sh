@@ -8,6 +8,10 @@
 #
 # Longer runs: FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz-smoke.sh, or run one harness by hand,
 # e.g. build/fuzz/fuzz/fuzz_remove_html -max_len=4096 -jobs=8 -workers=8 NEW_DIR fuzz/corpus/remove_html
+# FUZZ_LONG=1 turns on the harnesses' long-text mode (VELSUM_FUZZ_LONG=1, see fuzz/fuzz_text.h):
+# each input goes after a lead and 4 to 16 Ki units of filler or of its own copies, and is compared
+# with the model whatever its length. For long runs only: without FUZZ_LONG=1 the mode is off,
+# whatever the environment holds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -16,6 +20,13 @@ cd "$root"
 seconds="${FUZZ_SECONDS:-10}"
 max_len="${FUZZ_MAX_LEN:-2048}"
 seed="${FUZZ_SEED:-20240601}"
+if [ "${FUZZ_LONG:-0}" = 1 ]; then
+  export VELSUM_FUZZ_LONG=1
+  long=", long texts"
+else
+  unset VELSUM_FUZZ_LONG
+  long=""
+fi
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" >/dev/null
@@ -25,7 +36,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 for harness in remove_html html_to_bbcodes bbcodes_to_html encode_html; do
   mkdir -p "$work/$harness" "$work/artifacts-$harness"
-  printf 'fuzz %s: %ss, seed %s, max_len %s\n' "$harness" "$seconds" "$seed" "$max_len"
+  printf 'fuzz %s: %ss, seed %s, max_len %s%s\n' "$harness" "$seconds" "$seed" "$max_len" "$long"
   if ! "build/fuzz/fuzz/fuzz_$harness" -seed="$seed" -max_total_time="$seconds" -max_len="$max_len" \
        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts-$harness/" \
        "$work/$harness" "fuzz/corpus/$harness" >"$work/$harness.log" 2>&1; then

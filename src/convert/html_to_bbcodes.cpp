@@ -12,10 +12,14 @@
 namespace {
 
 using scan::FindFirstOf;
+using scan::FindStop;
 using scan::FormAt;
 using scan::IsBlank;
 using scan::kNone;
 using scan::View;
+
+// In markup, the next "<" or ">" mostly lies within this many units of where a search begins.
+constexpr std::size_t kShortRun = 8;
 
 // ---- The forms of the link and colour passes --------------------------------------------------
 
@@ -265,6 +269,7 @@ class StyleRewrite {
 constexpr std::size_t kUnitsPerListedForm = 32;
 constexpr std::size_t kSpareListedForms = 16;
 
+
 // The sweep of a text for its forms: it counts the bold, italic and underline forms, lists where
 // they stand as room allows, and notes the places of the link and colour forms.
 class FormSweep {
@@ -273,12 +278,12 @@ class FormSweep {
     listed_.reserve(in.size() / kUnitsPerListedForm + kSpareListedForms);
     const std::size_t n = in.size();
     // Every form has three units or more, so a "<" in the last two units begins none.
-    for (std::size_t p = FindFirstOf<u'<'>(in, 0); p != kNone && p + 2 < n;) {
+    for (std::size_t p = FindStop<kShortRun, u'<'>(in, 0); p != kNone && p + 2 < n;) {
       if (in[p + 1] == u'<') {  // of a run of "<", only the last can begin a form
         ++p;
         continue;
       }
-      p = FindFirstOf<u'<'>(in, At(p));
+      p = FindStop<kShortRun, u'<'>(in, At(p));
     }
   }
 
@@ -419,8 +424,8 @@ std::size_t RemoveTags(PassOutput& out, std::size_t start, std::size_t end) {
   const View range = out.In().substr(0, std::min(end, out.In().size()));
   std::size_t pos = std::min(start, range.size());  // range[start, pos) is written
   std::size_t removed = 0;
-  for (std::size_t lt = FindFirstOf<u'<'>(range, pos); lt != kNone; lt = FindFirstOf<u'<'>(range, pos)) {
-    const std::size_t gt = FindFirstOf<u'>'>(range, lt + 1);
+  for (std::size_t lt = FindStop<kShortRun, u'<'>(range, pos); lt != kNone; lt = FindStop<kShortRun, u'<'>(range, pos)) {
+    const std::size_t gt = FindStop<kShortRun, u'>'>(range, lt + 1);
     if (gt == kNone) break;  // the "<" stays, with the rest of the range
     out.Copy(pos, lt);
     removed += gt + 1 - lt;

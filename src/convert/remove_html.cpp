@@ -1,195 +1,15 @@
 #include "remove_html.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <utility>
 
+#include "result_writer.h"
 #include "text_scan.h"
 
-namespace {
-
-using scan::FormAt;
-using scan::View;
-
-// CR LF CR LF, of which a line break or rule takes the first two units.
-constexpr char16_t kBreaks[] = u"\r\n\r\n";
-
-// The number of line-end units (4 or 2) that the line tag from the "<" at lt to the ">" distance
-// units on stands for, or 0 when they are none of "<P>" "<p>" "</P>" "</p>" "<BR>" "<br>" "<HR>"
-// "<hr>" (exact case).
-inline std::size_t LineTagBreaks(const char16_t* lt, std::ptrdiff_t distance) {
-  const char16_t a = lt[1];
-  if (distance == 2) return a == u'P' || a == u'p' ? 4 : 0;
-  if (distance != 3) return 0;
-  const char16_t b = lt[2];
-  if (a == u'/') return b == u'P' || b == u'p' ? 4 : 0;
-  if ((a == u'B' || a == u'H') && b == u'R') return 2;
-  if ((a == u'b' || a == u'h') && b == u'r') return 2;
-  return 0;
-}
-
-// The length of the line tag at the "<" at p, whose text ends at end, or 0 when none starts there.
-std::size_t LineTagAt(const char16_t* p, const char16_t* end) {
-  if (end - p >= 3 && p[2] == u'>' && LineTagBreaks(p, 2) != 0) return 3;
-  if (end - p >= 4 && p[3] == u'>' && LineTagBreaks(p, 3) != 0) return 4;
-  return 0;
-}
-
-// True when the ">" at gt, which follows a "<" at least three units before it, is the last unit
-// of a line tag that starts after that "<".
-bool EndsLineTag(const char16_t* gt) {
-  return (gt[-2] == u'<' && LineTagBreaks(gt - 2, 2) != 0) ||
-         (gt[-3] == u'<' && LineTagBreaks(gt - 3, 3) != 0);
-}
-
-// How far the units [p, lim) agree with "amp;", the form that, after a decoded "&amp;", ends the
-// decoding of "&amp;": 4 when they read it, otherwise the number of units that agree.
-std::size_t AmpTailAt(const char16_t* p, const char16_t* lim) {
-  static constexpr char16_t kTail[] = u"amp;";
-  std::size_t j = 0;
-  while (j < 4 && p + j < lim && p[j] == kTail[j]) ++j;
-  return j;
-}
-
-// The entity that the units [p, lim) begin with: its length, and its character in *decoded; or 0.
-// The unit after the "&" tells which one it can be. Inlined at both calls: as a call it costs a
-// tenth more time on texts dense in entities that tags cut.
-[[gnu::always_inline]] inline std::size_t EntityAt(const char16_t* p, const char16_t* lim, bool decodeAmp,
-                                                   char16_t* decoded) {
-  if (lim - p < 4) return 0;
-  const View units(p, static_cast<std::size_t>(lim - p));
-  switch (p[1]) {
-    case u'l': return FormAt(units, 0, u"&lt;") ? (*decoded = u'<', 4) : 0;
-    case u'g': return FormAt(units, 0, u"&gt;") ? (*decoded = u'>', 4) : 0;
-    case u'q': return FormAt(units, 0, u"&quot;") ? (*decoded = u'"', 6) : 0;
-    case u'a':
-      if (decodeAmp && FormAt(units, 0, u"&amp;")) return *decoded = u'&', 5;
-      return FormAt(units, 0, u"&apos;") ? (*decoded = u'\'', 6) : 0;
-    default: return 0;
-  }
-}
-
-// Where a "<" within the next five units cuts the units from the "&" at p while they are still
-// a proper beginning of an entity, or 0: a tag that goes there may join the entity's two halves.
-// A text that ends less than four units after the "&" holds no entity there, cut or not.
-std::size_t CutAt(const char16_t* p, const char16_t* end, bool decodeAmp) {
-  const std::ptrdiff_t rest = end - p;
-  if (rest < 4) return 0;
-  const char16_t a = p[1];
-  const char16_t b = p[2];
-  const char16_t c = p[3];
-  if (a == u'<') return 1;
-  if (a != u'l' && a != u'g' && a != u'q' && a != u'a') return 0;
-  if (b == u'<') return 2;
-  if (a == u'l' || a == u'g') return b == u't' && c == u'<' ? 3 : 0;  // "&lt;" "&gt;"
-  const bool amp = a == u'a' && b == u'm' && decodeAmp;
-  const bool apos = a == u'a' && b == u'p';
-  const bool quot = a == u'q' && b == u'u';
-  if (!amp && !apos && !quot) return 0;
-  if (c == u'<') return 3;
-  if (amp) return c == u'p' && rest > 4 && p[4] == u'<' ? 4 : 0;
-  if (c != u'o' || rest <= 4) return 0;  // "&apo" "&quo"
-  const char16_t d = p[4];
-  if (d == u'<') return 4;
-  return d == (apos ? u's' : u't') && rest > 5 && p[5] == u'<' ? 5 : 0;
-}
-
-// The decoding of entities, and an entity waiting in the result. An entity whose units all
-// stand in the input before the next "<" stands so in the result too, and is decoded where the
-// sweep meets its "&". Only when a "<" cuts a beginning of one (as in "&l<b>t;") do the units
-// after the tag decide: that "&" waits in the result and is decided there when the next "&" of
-// the result comes or the result ends, as no unit after those can belong to its entity (none of
-// them is an "&", and a decoded character comes only from an "&"). Each unit written while it
-// waits moves at most once, by the decoding. After a decoded "&amp;" whose next units read a
-// beginning of "amp;" up to a "<", it is that decoded "&" that waits: whether "amp;" follows it
-// in the result decides whether "&amp;" is decoded further on.
-class Entities {
- public:
-  // The "&" at p, with nothing waiting: writes the entity's character, or the "&" itself, at w.
-  // Returns where the input and the result go on. Decode and DecideWaiting are inlined into both
-  // sweeps: as calls they cost a tenth more time on entities cut by tags.
-  [[gnu::always_inline]] std::pair<const char16_t*, char16_t*> Decode(const char16_t* p, const char16_t* end,
-                                                                      char16_t* w) {
-    char16_t decoded = 0;
-    const std::size_t length = EntityAt(p, end, decodeAmp_, &decoded);
-    if (length == 0) {
-      if (const std::size_t cut = CutAt(p, end, decodeAmp_)) {
-        // The units up to the "<" are copied here, so that the sweep goes on at the tag.
-        Wait(Waiting::kEntity, w);
-        for (std::size_t i = 0; i < cut; ++i) w[i] = p[i];
-        return {p + cut, w + cut};
-      }
-      *w = u'&';
-      return {p + 1, w + 1};
-    }
-    *w++ = decoded;
-    p += length;
-    if (decoded == u'&') {
-      const std::size_t j = AmpTailAt(p, end);
-      if (j == 4) {
-        decodeAmp_ = false;
-      } else if (p + j < end && p[j] == u'<') {
-        Wait(Waiting::kAmpTail, w);
-      }
-    }
-    return {p, w};
-  }
-
-  // Decides what waits, if anything, from the result up to w, when the next unit of the result
-  // is an "&" or there is none. Returns the new end of the result.
-  char16_t* Decide(char16_t* w) { return waiting_ == Waiting::kNothing ? w : DecideWaiting(w); }
-
- private:
-  [[gnu::always_inline]] char16_t* DecideWaiting(char16_t* w) {
-    const Waiting waiting = waiting_;
-    waiting_ = Waiting::kNothing;
-    char16_t* const at = at_;
-    if (waiting == Waiting::kAmpTail) {
-      if (AmpTailAt(at, w) == 4) decodeAmp_ = false;
-    } else if (waiting == Waiting::kEntity) {
-      char16_t decoded = 0;
-      if (const std::size_t length = EntityAt(at, w, decodeAmp_, &decoded)) {
-        *at = decoded;
-        // The units after the entity move up: the destination lies before the source. They are
-        // mostly a few, for which a library call costs more than the copy.
-        const char16_t* const from = at + length;
-        const std::size_t count = static_cast<std::size_t>(w - from);
-        if (count <= 16) {
-          for (std::size_t i = 0; i < count; ++i) at[1 + i] = from[i];
-        } else {
-          std::memmove(at + 1, from, count * sizeof(char16_t));
-        }
-        w -= length - 1;
-        if (decoded == u'&' && AmpTailAt(at + 1, w) == 4) decodeAmp_ = false;
-      }
-    }
-    return w;
-  }
-
-  enum class Waiting {
-    kNothing,  // no entity waits
-    kEntity,   // the "&" at at_ begins an entity that a tag cut
-    kAmpTail,  // at_ follows a decoded "&amp;": does "amp;" come next?
-  };
-  void Wait(Waiting waiting, char16_t* at) {
-    waiting_ = waiting;
-    at_ = at;
-  }
-
-  Waiting waiting_ = Waiting::kNothing;
-  char16_t* at_ = nullptr;  // where the waiting entity stands in the result; kNothing: unused
-  bool decodeAmp_ = true;   // false once the "&amp;" sub-pass has ended
-};
-
-}  // namespace
-
 // RemoveHtml as one sweep over the input: line tags replaced, tags removed and entities decoded,
-// each unit of the result written once. The sweep is copying (the text between tags), inside a
-// tag (from a "<" to its ">", which goes with everything between, or becomes line ends), or
-// keeping (after a "<" that no ">" follows: tag removal has ended, everything stays); in each,
-// an entity that a tag cut may be waiting in the result.
+// each unit of the result written once, through one ResultWriter.
 //
 // Line tags and tag removal: the line-tag pass alone is one left-to-right sweep: every form
 // begins with its only U+003C LESS-THAN SIGN and ends with its only U+003E GREATER-THAN SIGN, so
@@ -206,121 +26,297 @@ class Entities {
 // Entities: all five in one sweep over the result of tag removal. That equals five sub-passes
 // because entities never overlap (each begins with its only "&" and ends with its only ";") and no
 // decoded character can begin or complete an entity of an earlier sub-pass; decoding is one level
-// deep because the cursor moves past what it wrote. The "&amp;" sub-pass alone can end early: when
+// deep because the sweep moves past what it wrote. The "&amp;" sub-pass alone can end early: when
 // the "&" just decoded reads "&amp;" again with the following "amp;", the next search from the
 // start finds an occurrence at the remembered position, so from there on "&amp;" stays encoded.
 namespace {
 
-// Where the sweep stands: the next unit of the input, and the end of the result so far.
-struct Position {
-  const char16_t* p;
-  char16_t* w;
-};
+using scan::FindFirstOf;
+using scan::FormAt;
+using scan::kNone;
+using scan::View;
 
-// The result and its room: w may write up to `room`, which Grow moves on.
-struct Room {
-  scan::Result& result;
-  char16_t* end;
+// ---- Line tags ----------------------------------------------------------------------------------
 
-  // Room for a step that writes at most eight units at w.
-  char16_t* Grow(char16_t* w) {
-    w = result.Ensure(w, 8);
-    end = result.end();
-    return w;
-  }
-};
+// "<P>" and "<p>", the only forms whose replacement, CR LF CR LF, is longer than they are.
+constexpr std::size_t kParagraphOpeningLength = 3;
+// "</P>" "</p>" "<BR>" "<br>" "<HR>" "<hr>".
+constexpr std::size_t kOtherLineTagLength = 4;
 
-// Copying and inside a tag: tags removed, from `at` on. Returns where the sweep stopped: at the
-// end of the input, or at a "<" that no ">" follows.
-Position Removing(Position at, const char16_t* const end, Room& room, Entities& entities) {
-  const char16_t* p = at.p;
-  char16_t* w = at.w;
-  while (p != end) {
-    if (*p != u'<' && *p != u'&') {
-      // Copying: the text between tags goes to the result as it stands, up to the next "<" or
-      // "&". CopyUpTo writes three units past what it copies; it copies no more than the room
-      // holds.
-      if (room.end - w < 8) w = room.Grow(w);
-      const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
-      const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
-      const std::size_t copied = scan::CopyUpTo<u'<', u'&'>(p, lim, w);
-      p += copied;
-      w += copied;
-      if (p == lim) continue;  // the end, or the room is full
-    }
-    if (*p == u'&') {
-      if (room.end - w < 8) w = room.Grow(w);
-      w = entities.Decide(w);
-      std::tie(p, w) = entities.Decode(p, end, w);
-      continue;
-    }
-    // Inside a tag: the first ">" after the "<" is the last unit of a line tag two or three units
-    // on, or else the end of the tag unless it ends a line tag that starts inside it (such a ">"
-    // went with its line tag before the tags were removed). Tags that follow one another are
-    // removed in this inner loop.
-    for (;;) {
-      const char16_t* gt = scan::FindNear<16, u'>'>(p + 1, end);
-      if (gt == end) return {p, w};
-      const std::ptrdiff_t distance = gt - p;
-      if (distance == 2 || distance == 3) {
-        if (const std::size_t breaks = LineTagBreaks(p, distance)) {
-          if (room.end - w < 8) w = room.Grow(w);
-          std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
-          w += breaks;
-          p = gt + 1;
-          break;
-        }
-      }
-      // A line tag that starts after the "<" ends three units on at the earliest.
-      if (distance >= 3) {
-        while (gt != end && EndsLineTag(gt)) gt = scan::FindNear<16, u'>'>(gt + 1, end);
-        if (gt == end) return {p, w};
-      }
-      p = gt + 1;
-      if (p == end || *p != u'<') break;
-    }
-  }
-  return {p, w};
+// A line end, CR LF: a paragraph tag stands for two (a blank line), a line-break or rule tag for
+// one.
+constexpr View kLineEnd = u"\r\n";
+constexpr View kTwoLineEnds = u"\r\n\r\n";
+constexpr std::size_t kParagraphLineEnds = 2;
+constexpr std::size_t kLineBreakLineEnds = 1;
+
+// The longest result for a text of `length` units: every paragraph opening grows by one unit,
+// every other form and unit gives at most itself, and a text holds at most length / 3 paragraph
+// openings.
+std::size_t LongestResult(std::size_t length) {
+  return length + length / kParagraphOpeningLength * (kTwoLineEnds.size() - kParagraphOpeningLength);
 }
 
-// Keeping: from a "<" that no ">" follows to the end, tag removal has ended and every "<" stays;
-// only a "<" with a ">" two or three units on can start a line tag.
-Position Keeping(Position at, const char16_t* const end, Room& room, Entities& entities) {
-  const char16_t* p = at.p;
-  char16_t* w = at.w;
-  while (p != end) {
-    if (room.end - w < 8) w = room.Grow(w);
-    const std::size_t most = static_cast<std::size_t>(room.end - w) - 3;
-    const char16_t* const lim = static_cast<std::size_t>(end - p) > most ? p + most : end;
-    const std::size_t copied = scan::CopyUpToAmpOrShortTag(p, lim, end, w);
-    p += copied;
-    w += copied;
-    if (p == lim) continue;
-    if (*p == u'&') {
-      w = entities.Decide(w);
-      std::tie(p, w) = entities.Decode(p, end, w);
-    } else if (const std::size_t length = LineTagAt(p, end)) {
-      std::memcpy(w, kBreaks, sizeof kBreaks - sizeof(char16_t));
-      w += LineTagBreaks(p, static_cast<std::ptrdiff_t>(length - 1));
-      p += length;
+// The number of line ends that the units from the "<" at lt through the ">" at gt stand for when
+// they are a line tag (exact case), or 0 when they are none.
+inline std::size_t LineEndsOf(View text, std::size_t lt, std::size_t gt) {
+  const std::size_t length = gt - lt + 1;
+  const char16_t a = text[lt + 1];
+  if (length == kParagraphOpeningLength) {
+    return scan::IsOneOf<u'P', u'p'>(a) ? kParagraphLineEnds : 0;
+  }
+  if (length != kOtherLineTagLength) return 0;
+  const char16_t b = text[lt + 2];
+  if (a == u'/') return scan::IsOneOf<u'P', u'p'>(b) ? kParagraphLineEnds : 0;
+  const bool upper = scan::IsOneOf<u'B', u'H'>(a) && b == u'R';  // "<BR>" "<HR>"
+  const bool lower = scan::IsOneOf<u'b', u'h'>(a) && b == u'r';  // "<br>" "<hr>"
+  return upper || lower ? kLineBreakLineEnds : 0;
+}
+
+// Writes `count` line ends: one or two.
+void PutLineEnds(std::size_t count, ResultWriter& out) {
+  out.Put(count == kParagraphLineEnds ? kTwoLineEnds : kLineEnd);
+}
+
+// A line tag found by its ">": where its "<" stands, and the number of line ends it stands for
+// (0: no line tag ends there).
+struct LineTag {
+  std::size_t start;
+  std::size_t lineEnds;
+};
+
+// The line tag that ends at the ">" at gt and begins at or after from, if there is one.
+inline LineTag LineTagEndingAt(View text, std::size_t from, std::size_t gt) {
+  for (const std::size_t length : {kParagraphOpeningLength, kOtherLineTagLength}) {
+    if (gt + 1 < from + length) break;
+    const std::size_t lt = gt + 1 - length;
+    if (text[lt] != u'<') continue;
+    const std::size_t lineEnds = LineEndsOf(text, lt, gt);
+    if (lineEnds != 0) return {lt, lineEnds};
+  }
+  return {kNone, 0};
+}
+
+// ---- Searches -----------------------------------------------------------------------------------
+
+// Most tags end within this many units of their "<", and most runs of text between two tags or
+// entities are shorter than this.
+constexpr std::size_t kShortTag = 16;
+constexpr std::size_t kShortRun = 8;
+
+// The first ">" at or after from, which may end a tag.
+std::size_t TagEnd(View text, std::size_t from) { return scan::FindStop<kShortTag, u'>'>(text, from); }
+
+// Where copying stops: the first "<" or "&" at or after from.
+std::size_t CopyEnd(View text, std::size_t from) { return scan::FindStop<kShortRun, u'<', u'&'>(text, from); }
+
+// ---- Entities -----------------------------------------------------------------------------------
+
+struct EntityForm {
+  View form;
+  char16_t decoded;
+};
+
+constexpr EntityForm kQuot{u"&quot;", u'"'};
+constexpr EntityForm kLt{u"&lt;", u'<'};
+constexpr EntityForm kGt{u"&gt;", u'>'};
+constexpr EntityForm kApos{u"&apos;", u'\''};
+constexpr EntityForm kAmp{u"&amp;", u'&'};
+
+// The units that end "&amp;" decoding when they follow a decoded "&amp;".
+constexpr View kAmpTail = u"amp;";
+
+// The only entity that units beginning with "&" can begin, or nullptr when there is none. The
+// unit after the "&" names it, and after "&a" the unit after that tells "&amp;" from "&apos;"
+// (while "&amp;" is decoded).
+const EntityForm* CandidateAt(View units, bool decodeAmp) {
+  constexpr std::size_t kName = 1;
+  constexpr std::size_t kAfterA = 2;
+  if (units.size() <= kName) return nullptr;
+  switch (units[kName]) {
+    case u'q': return &kQuot;
+    case u'l': return &kLt;
+    case u'g': return &kGt;
+    case u'a': {
+      const bool amp = decodeAmp && units.size() > kAfterA && units[kAfterA] == kAmp.form[kAfterA];
+      return amp ? &kAmp : &kApos;
+    }
+    default: return nullptr;
+  }
+}
+
+// How many units at the start of `units` agree with form.
+std::size_t Agreement(View units, View form) {
+  const std::size_t most = units.size() < form.size() ? units.size() : form.size();
+  std::size_t agree = 0;
+  while (agree < most && units[agree] == form[agree]) ++agree;
+  return agree;
+}
+
+// True when a "<" ends the units that agree with a form, so that a tag may join them to the rest
+// of the form.
+bool CutByTag(View units, std::size_t agree) { return agree < units.size() && units[agree] == u'<'; }
+
+// What may wait in the result for the units that the sweep writes after it.
+enum class Pending {
+  kNothing,
+  kCutEntity,  // the "&" at the pending position begins an entity that a tag cut
+  kAmpTail,    // the pending position follows a decoded "&amp;": does "amp;" come next?
+};
+
+// The decoding of entities, and what waits in the result. An entity whose units all stand in the
+// input before the next "<" stands so in the result too, and is decoded where the sweep meets its
+// "&". Only when a "<" cuts a beginning of one (as in "&l<b>t;") do the units after the tag
+// decide: that "&" waits in the result and is decided there when the next "&" of the result
+// comes or the result ends, as no unit after those can belong to its entity (none of them is an
+// "&", and a decoded character comes only from an "&"). Each unit written while it waits moves at
+// most once, by the decoding. After a decoded "&amp;" whose next units read a beginning of "amp;"
+// up to a "<", it is that decoded "&" that waits: whether "amp;" follows it in the result decides
+// whether "&amp;" is decoded further on.
+class Entities {
+ public:
+  explicit Entities(ResultWriter& out) : out_(out) {}
+
+  // The "&" at pos of the text: decides what waits, then writes the entity's character, or the
+  // units that agree with an entity (which may wait, when a "<" cuts them). Returns where the
+  // sweep goes on.
+  std::size_t Decode(View text, std::size_t pos) {
+    Decide();
+    const View units = text.substr(pos);
+    const EntityForm* const entity = CandidateAt(units, decodeAmp_);
+    const std::size_t agree = entity != nullptr ? Agreement(units, entity->form) : 1;  // the "&"
+    if (entity != nullptr && agree == entity->form.size()) {
+      out_.Put(entity->decoded);
+      if (entity == &kAmp) AfterAmp(text.substr(pos + agree));
     } else {
-      *w++ = *p++;
+      if (CutByTag(units, agree)) Wait(Pending::kCutEntity, out_.Size());
+      out_.Put(units.substr(0, agree));
+    }
+    return pos + agree;
+  }
+
+  // Decides what waits from the units written after it: called when the next unit of the result
+  // is an "&", or when there is none.
+  void Decide() {
+    const Pending pending = pending_;
+    if (pending == Pending::kNothing) return;
+    pending_ = Pending::kNothing;
+    const View after = out_.Written().substr(at_);
+    if (pending == Pending::kAmpTail) {
+      if (Agreement(after, kAmpTail) == kAmpTail.size()) decodeAmp_ = false;
+      return;
+    }
+    const EntityForm* const entity = CandidateAt(after, decodeAmp_);
+    if (entity == nullptr || Agreement(after, entity->form) != entity->form.size()) return;
+    out_.Replace(at_, entity->form.size(), entity->decoded);
+    if (entity == &kAmp && Agreement(out_.Written().substr(at_ + 1), kAmpTail) == kAmpTail.size()) {
+      decodeAmp_ = false;
     }
   }
-  return {p, w};
+
+ private:
+  // After a decoded "&amp;" whose "&" was just written: "amp;" next ends "&amp;" decoding, and a
+  // beginning of it up to a "<" leaves the result to decide.
+  void AfterAmp(View next) {
+    const std::size_t agree = Agreement(next, kAmpTail);
+    if (agree == kAmpTail.size()) {
+      decodeAmp_ = false;
+    } else if (CutByTag(next, agree)) {
+      Wait(Pending::kAmpTail, out_.Size());
+    }
+  }
+
+  void Wait(Pending pending, std::size_t at) {
+    pending_ = pending;
+    at_ = at;
+  }
+
+  ResultWriter& out_;
+  Pending pending_ = Pending::kNothing;
+  std::size_t at_ = 0;     // the pending position in the result
+  bool decodeAmp_ = true;  // false once the "&amp;" sub-pass has ended
+};
+
+// ---- The sweep ----------------------------------------------------------------------------------
+
+// The sweep's states: copying the text between tags, inside a tag (from a "<" to the ">" that
+// ends it, which goes with everything between or becomes line ends), or keeping (after a "<" that
+// no ">" closes: tag removal has ended, and only line tags and entities change). In each, an
+// entity that a tag cut may be waiting in the result.
+enum class State { kCopying, kInTag, kKeeping, kDone };
+
+// A step of the sweep: the state it leads to, and the next unit of the text.
+struct Step {
+  State state;
+  std::size_t pos;
+};
+
+// Copying, at pos: the text up to the next "<" or "&" goes to the result as it stands.
+Step Copying(View text, std::size_t pos, ResultWriter& out, Entities& entities) {
+  const std::size_t stop = CopyEnd(text, pos);
+  if (stop == kNone) {
+    out.Put(text.substr(pos));
+    return {State::kDone, text.size()};
+  }
+  if (stop != pos) out.Put(text.substr(pos, stop - pos));
+  if (text[stop] == u'<') return {State::kInTag, stop};
+  return {State::kCopying, entities.Decode(text, stop)};
+}
+
+// Inside a tag, at its "<" at lt: the first ">" after it ends a line tag that begins at the "<",
+// or else ends the tag unless it ends a line tag that begins inside it (such a ">" went with its
+// line tag before the tags were removed, and that line tag goes with the tag). Tags that follow
+// one another are removed here one after the other.
+Step InTag(View text, std::size_t lt, ResultWriter& out) {
+  for (;;) {
+    std::size_t gt = TagEnd(text, lt + 1);
+    for (; gt != kNone; gt = TagEnd(text, gt + 1)) {
+      const LineTag tag = LineTagEndingAt(text, lt, gt);
+      if (tag.start == lt) PutLineEnds(tag.lineEnds, out);
+      if (tag.start == lt || tag.lineEnds == 0) break;
+    }
+    if (gt == kNone) return {State::kKeeping, lt};
+    lt = gt + 1;
+    if (lt == text.size() || text[lt] != u'<') return {State::kCopying, lt};
+  }
+}
+
+// Keeping, at pos: every "<" stays; a ">" from here on is the last unit of a line tag, which
+// becomes its line ends.
+Step Keeping(View text, std::size_t pos, ResultWriter& out, Entities& entities) {
+  const std::size_t stop = FindFirstOf<u'&', u'>'>(text, pos);
+  if (stop == kNone) {
+    out.Put(text.substr(pos));
+    return {State::kDone, text.size()};
+  }
+  if (text[stop] == u'&') {
+    out.Put(text.substr(pos, stop - pos));
+    return {State::kKeeping, entities.Decode(text, stop)};
+  }
+  const LineTag tag = LineTagEndingAt(text, pos, stop);
+  if (tag.lineEnds == 0) {
+    out.Put(text.substr(pos, stop + 1 - pos));
+  } else {
+    out.Put(text.substr(pos, tag.start - pos));
+    PutLineEnds(tag.lineEnds, out);
+  }
+  return {State::kKeeping, stop + 1};
 }
 
 }  // namespace
 
 std::u16string RemoveHtml(std::u16string_view text) {
-  const char16_t* const end = text.data() + text.size();
-  // Only "<P>" and "<p>" grow the text, by one unit per three; eight units more let every step
-  // store a whole word.
-  const std::size_t n = text.size();
-  scan::Result result(n + n / 3 + 8, text);
-  Room room{result, result.begin()};
-  Entities entities;
-  Position at = Removing({text.data(), result.begin()}, end, room, entities);
-  if (at.p != end) at = Keeping(at, end, room, entities);
-  return result.Finish(entities.Decide(at.w));
+  ResultWriter out(LongestResult(text.size()));
+  Entities entities(out);
+  Step step{State::kCopying, 0};
+  while (step.state != State::kDone) {
+    switch (step.state) {
+      case State::kCopying: step = Copying(text, step.pos, out, entities); break;
+      case State::kInTag: step = InTag(text, step.pos, out); break;
+      case State::kKeeping: step = Keeping(text, step.pos, out, entities); break;
+      case State::kDone: break;
+    }
+  }
+  entities.Decide();
+  return std::move(out).Finish();
 }

@@ -15,13 +15,7 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
   }
 }
 
-void ResultWriter::Replace(std::size_t pos, std::size_t length, char16_t unit) {
-  if (length == 0 || pos > used_ || length > used_ - pos) throw std::out_of_range("ResultWriter::Replace");
-  text_[pos] = unit;
-  const std::size_t after = pos + length;
-  std::memmove(text_.data() + pos + 1, text_.data() + after, (used_ - after) * sizeof(char16_t));
-  used_ -= length - 1;
-}
+void ResultWriter::RefuseReplace() { throw std::out_of_range("ResultWriter::Replace"); }
 
 std::u16string ResultWriter::Finish() && {
   text_.resize(used_);

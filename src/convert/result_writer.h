@@ -33,12 +33,23 @@ class ResultWriter {
     Ensure(1);
     text_[used_++] = unit;
   }
-  // In the header, so that a put of a literal's few units compiles to a few stores.
+  // In the header, so that a put of a literal's few units compiles to a few stores, and a run of
+  // up to kShortRun units is copied as two blocks of a size known when compiling, not by a call.
   void Put(std::u16string_view units) {
-    if (units.empty()) return;
-    Ensure(units.size());
-    std::memcpy(text_.data() + used_, units.data(), units.size() * sizeof(char16_t));
-    used_ += units.size();
+    const std::size_t n = units.size();
+    Ensure(n);
+    char16_t* const w = text_.data() + used_;
+    const char16_t* const r = units.data();
+    if (n > kShortRun) {
+      std::memcpy(w, r, n * sizeof(char16_t));
+    } else if (n >= kShortRun / 2) {
+      CopyBlocks<kShortRun / 2>(w, r, n);
+    } else if (n >= kShortRun / 4) {
+      CopyBlocks<kShortRun / 4>(w, r, n);
+    } else if (n == 1) {
+      *w = *r;
+    }
+    used_ += n;
   }
 
   // The units written so far.
@@ -47,12 +58,33 @@ class ResultWriter {
 
   // Replaces the `length` written units from pos on by the one unit `unit`; the units written
   // after them move up. length is at least 1.
-  void Replace(std::size_t pos, std::size_t length, char16_t unit);
+  void Replace(std::size_t pos, std::size_t length, char16_t unit) {
+    if (length == 0 || pos > used_ || length > used_ - pos) RefuseReplace();
+    text_[pos] = unit;
+    const std::size_t after = pos + length;
+    if (after != used_) {
+      std::memmove(text_.data() + pos + 1, text_.data() + after, (used_ - after) * sizeof(char16_t));
+    }
+    used_ -= length - 1;
+  }
 
   // The result: the units written, in a string that keeps the room's block.
   std::u16string Finish() &&;
 
  private:
+  // Runs of up to this many units, which markup is full of, are copied inline.
+  static constexpr std::size_t kShortRun = 8;
+
+  // Copies n units, at least Block and at most twice as many, as two blocks of Block units that
+  // overlap unless n is 2 * Block: no unit outside the n is read or written.
+  template <std::size_t Block>
+  static void CopyBlocks(char16_t* w, const char16_t* r, std::size_t n) {
+    std::memcpy(w, r, Block * sizeof(char16_t));
+    std::memcpy(w + n - Block, r + n - Block, Block * sizeof(char16_t));
+  }
+
+  [[noreturn]] static void RefuseReplace();
+
   void Ensure(std::size_t units) {
     if (units > text_.size() - used_) Fill(units);
   }

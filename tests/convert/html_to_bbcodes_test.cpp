@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;  // a literal's length known when compiling, as in the conversions
+
 struct Case {
   const char* input;  // UTF-8
   const char* expected;
@@ -361,7 +363,7 @@ TEST(RemoveTagsInRange, Table) {
   for (const RangeCase& c : cases) {
     const std::u16string text = U(c.text);
     ResultWriter out(0);
-    out.Put(u"pre");
+    out.Put(u"pre"sv);
     const std::size_t result = RemoveTagsInRange(text, c.start, c.end, out);
     EXPECT_EQ(Printable(out.Written()), "pre" + std::string(c.appended)) << "text: " << c.text << " " << c.start;
     EXPECT_EQ(result, c.result) << "text: " << c.text << " " << c.start;

@@ -121,6 +121,31 @@ TEST(RemoveHtml, StopsAtTheEndOfTheView) {
   EXPECT_EQ(Printable(RemoveHtml(std::u16string_view(whole).substr(0, 8))), "&amp");
 }
 
+// After a "<" that no ">" closes, a long filler and the beginning of an entity cut by a "<": the
+// whole text stays as it is. What broke: every unit of these results past the 8,200th came out
+// as U+0000.
+TEST(RemoveHtml, KeepsALongTextAfterAnUnclosedTag) {
+  struct Long {
+    std::size_t filler;
+    const char16_t* cut;
+  };
+  const Long cases[] = {{8195, u"&apos<"}, {8195, u"&quot<"}, {16392, u"&apos<"}};
+  for (const Long& c : cases) {
+    const std::u16string input = u"<" + std::u16string(c.filler, u'x') + c.cut + std::u16string(4000, u'y');
+    ExpectEqualsModel(RemoveHtml, RemoveHtmlModel, input);
+  }
+}
+
+// Paragraph openings, back to back, give the longest result that a text of their length can
+// have. It fits the room reserved for it: a room too small grows its block by half, and one too
+// large is a block that much larger.
+TEST(RemoveHtml, TheLongestResultFitsItsRoom) {
+  const std::u16string input = Repeat(u"<P>", 1 << 16);
+  const std::u16string result = RemoveHtml(ExactText(input));
+  ASSERT_EQ(result, Repeat(u"\r\n\r\n", 1 << 16));
+  EXPECT_LT(result.capacity(), result.size() + result.size() / 8);
+}
+
 std::vector<std::u16string> Fragments() {
   const std::vector<std::u16string> out = FragmentsOf({
       "<P>", "<p>", "</P>", "</p>", "<BR>", "<br>", "<HR>", "<hr>", "<Br>", "<br/>", "<br >",

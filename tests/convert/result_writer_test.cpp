@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;  // a literal's length known when compiling, as in the conversions
+
 constexpr std::size_t kAhead = ResultWriter::kFillAhead;
 
 // The unit written at index i: never zero, and no two neighbours alike, so that a unit lost,
@@ -91,7 +93,7 @@ TEST(ResultWriter, ReplacesASpanOfWhatIsWritten) {
   };
   for (const Case& c : cases) {
     ResultWriter writer(6);
-    writer.Put(u"abcdef");
+    writer.Put(u"abcdef"sv);
     writer.Replace(c.pos, c.length, u'#');
     EXPECT_EQ(writer.Written(), std::u16string_view(c.expected)) << c.pos << "," << c.length;
     writer.Put(u'z');
@@ -101,7 +103,7 @@ TEST(ResultWriter, ReplacesASpanOfWhatIsWritten) {
 
 TEST(ResultWriter, RefusesToReplaceUnitsNeverWritten) {
   ResultWriter writer(16);
-  writer.Put(u"abc");
+  writer.Put(u"abc"sv);
   EXPECT_THROW(writer.Replace(0, 0, u'#'), std::out_of_range);
   EXPECT_THROW(writer.Replace(2, 2, u'#'), std::out_of_range);
   EXPECT_THROW(writer.Replace(4, 1, u'#'), std::out_of_range);
@@ -115,7 +117,7 @@ TEST(ResultWriter, KeepsAStorageBlockThatHoldsTheRoom) {
   storage = u"old text";
   const char16_t* const block = storage.data();
   ResultWriter writer(std::move(storage), 100);
-  writer.Put(u"new");
+  writer.Put(u"new"sv);
   const std::u16string result = std::move(writer).Finish();
   EXPECT_EQ(result, u"new");
   EXPECT_EQ(result.data(), block);

@@ -64,7 +64,8 @@ void ForEachText(View stops, Check check) {
   }
 }
 
-// FindFirstOf<Units...> equals find_first_of from every start offset.
+// FindFirstOf<Units...>, and FindStop for stops near and far, equal find_first_of from every start
+// offset.
 template <char16_t... Units>
 void CheckFindFirstOf() {
   static constexpr char16_t kStops[] = {Units...};
@@ -74,7 +75,9 @@ void CheckFindFirstOf() {
     for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
       const std::size_t expected = exact.view().find_first_of(stops, from);
       ASSERT_EQ(scan::FindFirstOf<Units...>(exact.view(), from), expected) << what << " from " << from;
-      ASSERT_EQ(scan::FindFirstOfFar<Units...>(exact.view(), from), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<1, Units...>(exact.view(), from)), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<8, Units...>(exact.view(), from)), expected) << what << " from " << from;
+      ASSERT_EQ((scan::FindStop<16, Units...>(exact.view(), from)), expected) << what << " from " << from;
     }
     ASSERT_EQ(scan::Contains<Units...>(exact.view()), text.find_first_of(stops) != View::npos) << what;
     const auto count = static_cast<std::size_t>(
@@ -83,129 +86,12 @@ void CheckFindFirstOf() {
   });
 }
 
-// FindNear, which tests the first Near units one by one and reads words after them, equals
-// find_first_of too, by pointer and by position, and so does FindNearInSweep, which tests them in
-// written-out code; the texts reach past their first Near units.
-template <std::size_t Near, char16_t... Units>
-void CheckFindNear() {
-  static constexpr char16_t kStops[] = {Units...};
-  const View stops(kStops, sizeof...(Units));
-  ForEachText(stops, [&](const std::u16string& text, const std::string& what) {
-    const ExactText exact(text);
-    const View in = exact.view();
-    for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
-      const std::size_t expected = in.find_first_of(stops, from);
-      ASSERT_EQ((scan::FindNear<Near, Units...>(in, from)), expected) << what << " from " << from;
-      ASSERT_EQ((scan::FindNearInSweep<Near, Units...>(in, from)), expected) << what << " from " << from;
-      const char16_t* const found = scan::FindNear<Near, Units...>(in.data() + from, in.data() + in.size());
-      ASSERT_EQ(found, expected == View::npos ? in.data() + in.size() : in.data() + expected)
-          << what << " from " << from;
-    }
-  });
-}
-
-TEST(TextScan, FindNear) {
-  CheckFindNear<4, u'<'>();
-  CheckFindNear<8, u'<'>();
-  CheckFindNear<16, u'>'>();
-  CheckFindNear<4, u'<', u'&'>();
-}
-
 TEST(TextScan, FindFirstOfOneUnit) { CheckFindFirstOf<u'<'>(); }
 TEST(TextScan, FindFirstOfTwoUnits) { CheckFindFirstOf<u'<', u'&'>(); }
 TEST(TextScan, FindFirstOfBrackets) { CheckFindFirstOf<u'[', u']'>(); }
 TEST(TextScan, FindFirstOfFourUnits) { CheckFindFirstOf<u'<', u'>', u'&', u'['>(); }
 // Stops whose high byte is set, where a borrow across units would show.
 TEST(TextScan, FindFirstOfHighUnits) { CheckFindFirstOf<u'\u8000', u'\uFFFF'>(); }
-
-// CopyUpTo copies exactly the units before the first stop, writes at most three units past them
-// and none past its room, and returns their number.
-template <char16_t... Units>
-void CheckCopyUpTo() {
-  static constexpr char16_t kStops[] = {Units...};
-  const View stops(kStops, sizeof...(Units));
-  ForEachText(stops, [&](const std::u16string& text, const std::string& what) {
-    const ExactText exact(text);
-    const View in = exact.view();
-    for (std::size_t from = 0; from <= std::min<std::size_t>(text.size(), 8); ++from) {
-      const std::size_t stop = in.find_first_of(stops, from);
-      const std::size_t expected = (stop == View::npos ? in.size() : stop) - from;
-      const std::size_t room = in.size() - from + 3;
-      const std::unique_ptr<char16_t[]> out(new char16_t[room]);
-      const std::size_t copied = scan::CopyUpTo<Units...>(in.data() + from, in.data() + in.size(), out.get());
-      ASSERT_EQ(copied, expected) << what << " from " << from;
-      ASSERT_EQ(View(out.get(), copied), in.substr(from, copied)) << what << " from " << from;
-    }
-  });
-}
-
-TEST(TextScan, CopyUpToOneUnit) { CheckCopyUpTo<u'>'>(); }
-TEST(TextScan, CopyUpToTwoUnits) { CheckCopyUpTo<u'<', u'&'>(); }
-
-// CopyReplacingByFour writes each "<" and ">" as four units and every other unit as it stands,
-// into a block of exactly the result's length and the three units it may write past it.
-TEST(TextScan, CopyReplacingByFour) {
-  ForEachText(u"<>", [&](const std::u16string& text, const std::string& what) {
-    const ExactText exact(text);
-    const View in = exact.view();
-    std::u16string expected;
-    for (const char16_t c : text) {
-      expected += c == u'<' ? u"&lt;" : c == u'>' ? u"&gt;" : std::u16string(1, c);
-    }
-    const std::unique_ptr<char16_t[]> out(new char16_t[expected.size() + 3]);
-    const char16_t* const end =
-        scan::CopyReplacingByFour<u'<', u'>'>(in.data(), in.data() + in.size(), out.get(), u"&lt;", u"&gt;");
-    ASSERT_EQ(View(out.get(), static_cast<std::size_t>(end - out.get())), expected) << what;
-  });
-}
-
-// The first "&", or "<" with a ">" two or three units on, as the rule states it.
-std::size_t AmpOrShortTag(View text, std::size_t from) {
-  for (std::size_t p = from; p < text.size(); ++p) {
-    if (text[p] == u'&') return p;
-    if (text[p] == u'<' && ((p + 2 < text.size() && text[p + 2] == u'>') ||
-                            (p + 3 < text.size() && text[p + 3] == u'>'))) {
-      return p;
-    }
-  }
-  return text.size();
-}
-
-TEST(TextScan, CopyUpToAmpOrShortTag) {
-  // Runs of "<" with a ">" at every distance, an "&" among them, and fillers next to all three.
-  const View stops = u"<>&";
-  for (const char16_t filler : Neighbours(stops)) {
-    for (std::size_t length = 0; length <= kLongest / 2; ++length) {
-      for (std::size_t lt = 0; lt < length; ++lt) {
-        for (std::size_t gt = lt + 1; gt <= std::min(length, lt + 5); ++gt) {  // gt == length: none
-          for (const bool amp : {false, true}) {
-            std::u16string text(length, filler);
-            for (std::size_t i = 0; i < lt; i += 2) text[i] = u'<';  // "<" with no ">" near
-            text[lt] = u'<';
-            if (gt < length) text[gt] = u'>';
-            if (amp && length > 0) text[length - 1] = u'&';
-            const ExactText exact(text);
-            const View in = exact.view();
-            for (std::size_t from = 0; from <= std::min<std::size_t>(length, 4); ++from) {
-              // Copying up to every limit near the "<" and to the end, with the stops looked for
-              // up to the end.
-              for (std::size_t lim = std::max(from, lt < 4 ? 0 : lt - 4); lim <= length;
-                   lim = lim < lt + 5 ? lim + 1 : std::max(lim + 1, length)) {
-                const std::unique_ptr<char16_t[]> out(new char16_t[lim - from + 3]);
-                const std::size_t copied = scan::CopyUpToAmpOrShortTag(in.data() + from, in.data() + lim,
-                                                                        in.data() + length, out.get());
-                ASSERT_EQ(from + copied, std::min(lim, AmpOrShortTag(in, from)))
-                    << "length " << length << " < at " << lt << " > at " << gt << " from " << from
-                    << " limit " << lim;
-                ASSERT_EQ(View(out.get(), copied), in.substr(from, copied));
-              }
-            }
-          }
-        }
-      }
-    }
-  }
-}
 
 // LowestSetBit for every single bit, and with every higher bit set beside it.
 TEST(TextScan, LowestSetBit) {
