@@ -569,6 +569,14 @@ def main():
         verdict(bool(constant) and all(constant.values())),
         ", ".join("%s %s" % (c, "/".join(str(allocs[c][s]) for s in sorted(allocs[c]))) for c in CONVERSIONS if c in allocs)))
     w("")
+    # The forms kept for speed alone, and what each buys: measured by hand, one form at a time, and
+    # kept beside this script, since no single run of the benchmark times a form against its plain
+    # replacement.
+    forms = os.path.join(os.path.dirname(os.path.abspath(__file__)), "speed_only_forms.md")
+    if os.path.exists(forms):
+        with open(forms) as f:
+            out.append(f.read().rstrip("\n"))
+        w("")
     with open(args[3], "w") as f:
         f.write("\n".join(out))
 

@@ -48,9 +48,7 @@ std::size_t LongestResult(std::size_t size) {
 constexpr std::size_t kMostUnitsReadTwice = 512;
 
 // The first "[" of the text, or kNone. Contains passes over a text without one (most messages)
-// thirty-two units per step, where FindFirstOf takes eight. What it buys, at 1 MiB: texts without a
-// "[" come back in 0.71 to 0.88 of the time that FindFirstOf alone takes over them, with the code
-// placed three ways.
+// thirty-two units per step, where FindFirstOf takes eight.
 std::size_t FirstOpeningBracket(View text) {
   for (std::size_t from = 0; from < text.size(); from += kMostUnitsReadTwice) {
     if (scan::Contains<u'['>(text.substr(from, kMostUnitsReadTwice))) return FindFirstOf<u'['>(text, from);

@@ -45,7 +45,7 @@ void PutEncoded(ResultWriter& out, char16_t c) {
 std::u16string EncodeHtml(std::u16string_view text) {
   const std::size_t length = ResultLength(text);
   if (length == text.size()) return std::u16string(text);
-  ResultWriter out(length);
+  ResultWriter out(length, ResultWriter::Room::kExact);
   // A word of four units without a sign is copied as one block: most of the text, at a
   // fraction of the cost of unit by unit.
   std::size_t pos = 0;

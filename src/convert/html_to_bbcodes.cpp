@@ -227,7 +227,7 @@ struct StyleTakes {
 class StyleRewrite {
  public:
   StyleRewrite(View in, const StyleTakes& takes, std::u16string&& spare)
-      : in_(in), takes_(takes), out_(std::move(spare), in.size() + takes.AppendedUnits()) {}
+      : in_(in), takes_(takes), out_(std::move(spare), in.size() + takes.AppendedUnits(), ResultWriter::Room::kExact) {}
 
   // Rewrites the form at the "<" at p, if it is one that the passes rewrite; p lies after the forms
   // before. Returns the end of the form, or p + 1 when there is none.
@@ -659,7 +659,7 @@ ColourTakes MarkUnquotedColours(View in, const Places& places) {
 bool UnquotedColourPass(View in, const Places& places, std::u16string& result) {
   if (places.count[kUpperColour] + places.count[kLowerColour] == 0) return false;
   const ColourTakes takes = MarkUnquotedColours(in, places);
-  ResultWriter out(std::move(result), takes.length);
+  ResultWriter out(std::move(result), takes.length, ResultWriter::Room::kExact);
   std::size_t run = 0;  // in[0, run) is written
   for (std::size_t p = takes.marked.Next(0); p != kNone; p = takes.marked.Next(run)) {
     out.Put(in.substr(run, p - run));

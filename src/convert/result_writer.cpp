@@ -3,9 +3,12 @@
 #include <cstring>
 #include <stdexcept>
 
-ResultWriter::ResultWriter(std::size_t room) { text_.reserve(room); }
+ResultWriter::ResultWriter(std::size_t room, Room kind) {
+  text_.reserve(room);
+  if (kind == Room::kExact) text_.resize(room, kFillUnit);
+}
 
-ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
+ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room, Room kind) {
   if (storage.capacity() >= room) {
     storage.clear();  // keeps the block
     text_.swap(storage);
@@ -13,6 +16,7 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room) {
     std::u16string().swap(storage);  // given up before the new block is taken
     text_.reserve(room);
   }
+  if (kind == Room::kExact) text_.resize(room, kFillUnit);
 }
 
 void ResultWriter::RefuseReplace() { throw std::out_of_range("ResultWriter::Replace"); }
@@ -34,5 +38,5 @@ void ResultWriter::Fill(std::size_t units) {
   }
   const std::size_t capacity = text_.capacity();
   const std::size_t ahead = capacity - needed < kFillAhead ? capacity : needed + kFillAhead;
-  text_.resize(ahead);
+  text_.resize(ahead, kFillUnit);
 }

@@ -3,10 +3,10 @@
 // one unit, and never counts how much room a step takes.
 //
 // The room is reserved once, from the longest result that the conversion states for its input's
-// length (or an exact count). Every write checks its own room: a write that would pass it grows
+// length, or from an exact count. Every write checks its own room: a write that would pass it grows
 // the room first, so a bound stated too small costs a copy of the result, never a unit. Units
-// are filled only a little ahead of the writing (at most kFillAhead units past the longest write
-// so far), so the pages of the room that the result never reaches are never touched: in the host,
+// of a room stated as the most are filled only a little ahead of the writing (at most kFillAhead
+// units past the longest write so far), so the pages of the room that the result never reaches are never touched: in the host,
 // blocks above about 512 KiB come fresh from the system, and an untouched page costs nothing.
 //
 // Throws std::length_error or std::bad_alloc when memory runs out, and std::out_of_range when a
@@ -23,11 +23,15 @@ class ResultWriter {
   // The most units that are filled past the end of the longest write before they are written.
   static constexpr std::size_t kFillAhead = 2048;
 
-  // room: the most units the result can hold.
-  explicit ResultWriter(std::size_t room);
+  // What the room says of the result: the most units it can hold, or its exact length. Every page
+  // of an exact room is written, so it is filled at once, ahead of all the writing.
+  enum class Room { kMost, kExact };
+
+  // room: the most units the result can hold, or its length.
+  explicit ResultWriter(std::size_t room, Room kind = Room::kMost);
   // The same, reusing storage's block when it holds room units already (its pages have been
   // touched once; a new block would be fresh from the system again).
-  ResultWriter(std::u16string&& storage, std::size_t room);
+  ResultWriter(std::u16string&& storage, std::size_t room, Room kind = Room::kMost);
 
   void Put(char16_t unit) {
     Ensure(1);
@@ -84,6 +88,11 @@ class ResultWriter {
   }
 
   [[noreturn]] static void RefuseReplace();
+
+  // What fills the room ahead of the writing until it is written: any unit would do. One whose two
+  // bytes differ keeps the compiler from filling by a call of memset, whose wide stores make each
+  // first touch of a fresh page cost the kernel about twice as much. U+2400 SYMBOL FOR NULL.
+  static constexpr char16_t kFillUnit = u'\u2400';
 
   void Ensure(std::size_t units) {
     if (units > text_.size() - used_) Fill(units);

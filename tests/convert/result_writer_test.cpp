@@ -13,8 +13,8 @@ using namespace std::string_view_literals;  // a literal's length known when com
 
 constexpr std::size_t kAhead = ResultWriter::kFillAhead;
 
-// The unit written at index i: never zero, and no two neighbours alike, so that a unit lost,
-// left unfilled (zero) or written twice shows.
+// The unit written at index i: never zero or the unit that fills the room ahead of the writing,
+// and no two neighbours alike, so that a unit lost, left unwritten or written twice shows.
 char16_t UnitAt(std::size_t i) { return static_cast<char16_t>(u'a' + i % 23 + (i / 23) % 7 * 32); }
 
 std::u16string UnitsFrom(std::size_t start, std::size_t count) {
@@ -48,21 +48,24 @@ TEST(ResultWriter, EveryWriteSizeAtEveryDistanceFromTheEnd) {
     for (const std::size_t before : WrittenBefore(room)) {
       for (std::size_t size = 0; size <= 17; ++size) {
         for (const bool asRun : {true, false}) {
-          SCOPED_TRACE(::testing::Message() << "room " << room << ", written " << before << ", write of "
-                                            << size << (asRun ? " as a run" : " unit by unit"));
-          ResultWriter writer(room);
-          for (std::size_t i = 0; i < before; ++i) writer.Put(UnitAt(i));
-          const std::u16string units = UnitsFrom(before, size);
-          if (asRun) {
-            writer.Put(units);
-          } else {
-            for (const char16_t c : units) writer.Put(c);
+          for (const ResultWriter::Room kind : {ResultWriter::Room::kMost, ResultWriter::Room::kExact}) {
+            SCOPED_TRACE(::testing::Message() << "room " << room << (kind == ResultWriter::Room::kExact ? " (exact)" : "")
+                                              << ", written " << before << ", write of " << size
+                                              << (asRun ? " as a run" : " unit by unit"));
+            ResultWriter writer(room, kind);
+            for (std::size_t i = 0; i < before; ++i) writer.Put(UnitAt(i));
+            const std::u16string units = UnitsFrom(before, size);
+            if (asRun) {
+              writer.Put(units);
+            } else {
+              for (const char16_t c : units) writer.Put(c);
+            }
+            ASSERT_EQ(writer.Size(), before + size);
+            ASSERT_EQ(writer.Written(), UnitsFrom(0, before + size));
+            writer.Put(UnitsFrom(before + size, 9));
+            writer.Put(UnitAt(before + size + 9));
+            ASSERT_EQ(std::move(writer).Finish(), UnitsFrom(0, before + size + 10));
           }
-          ASSERT_EQ(writer.Size(), before + size);
-          ASSERT_EQ(writer.Written(), UnitsFrom(0, before + size));
-          writer.Put(UnitsFrom(before + size, 9));
-          writer.Put(UnitAt(before + size + 9));
-          ASSERT_EQ(std::move(writer).Finish(), UnitsFrom(0, before + size + 10));
         }
       }
     }
