@@ -133,6 +133,22 @@ TEST(ResultWriter, KeepsAStorageBlockThatHoldsTheRoom) {
   EXPECT_GE(large.capacity(), 1000u);
 }
 
+// The room is one block, taken at the start: writing up to it never moves the result, which keeps
+// that block.
+TEST(ResultWriter, ReservesTheRoomOnce) {
+  for (const ResultWriter::Room kind : {ResultWriter::Room::kMost, ResultWriter::Room::kExact}) {
+    const std::size_t room = 5 * kAhead + 3;
+    ResultWriter writer(room, kind);
+    writer.Put(UnitAt(0));
+    const char16_t* const block = writer.Written().data();
+    for (std::size_t i = 1; i < room; ++i) writer.Put(UnitAt(i));
+    ASSERT_EQ(writer.Written().data(), block);
+    const std::u16string result = std::move(writer).Finish();
+    EXPECT_EQ(result.data(), block);
+    EXPECT_EQ(result, UnitsFrom(0, room));
+  }
+}
+
 TEST(ResultWriter, AnEmptyResult) {
   ResultWriter writer(0);
   writer.Put(std::u16string_view());
