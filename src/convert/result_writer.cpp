@@ -5,7 +5,7 @@
 
 ResultWriter::ResultWriter(std::size_t room, Room kind) {
   text_.reserve(room);
-  if (kind == Room::kExact) text_.resize(room, kFillUnit);
+  if (kind == Room::kExact) text_.resize(room);
 }
 
 ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room, Room kind) {
@@ -16,7 +16,7 @@ ResultWriter::ResultWriter(std::u16string&& storage, std::size_t room, Room kind
     std::u16string().swap(storage);  // given up before the new block is taken
     text_.reserve(room);
   }
-  if (kind == Room::kExact) text_.resize(room, kFillUnit);
+  if (kind == Room::kExact) text_.resize(room);
 }
 
 void ResultWriter::RefuseReplace() { throw std::out_of_range("ResultWriter::Replace"); }
@@ -38,5 +38,5 @@ void ResultWriter::Fill(std::size_t units) {
   }
   const std::size_t capacity = text_.capacity();
   const std::size_t ahead = capacity - needed < kFillAhead ? capacity : needed + kFillAhead;
-  text_.resize(ahead, kFillUnit);
+  text_.resize(ahead);
 }

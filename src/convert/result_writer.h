@@ -89,11 +89,6 @@ class ResultWriter {
 
   [[noreturn]] static void RefuseReplace();
 
-  // What fills the room ahead of the writing until it is written: any unit would do. One whose two
-  // bytes differ keeps the compiler from filling by a call of memset, whose wide stores make each
-  // first touch of a fresh page cost the kernel about twice as much. U+2400 SYMBOL FOR NULL.
-  static constexpr char16_t kFillUnit = u'\u2400';
-
   void Ensure(std::size_t units) {
     if (units > text_.size() - used_) Fill(units);
   }

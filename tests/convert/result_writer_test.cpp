@@ -13,8 +13,8 @@ using namespace std::string_view_literals;  // a literal's length known when com
 
 constexpr std::size_t kAhead = ResultWriter::kFillAhead;
 
-// The unit written at index i: never zero or the unit that fills the room ahead of the writing,
-// and no two neighbours alike, so that a unit lost, left unwritten or written twice shows.
+// The unit written at index i: never zero, and no two neighbours alike, so that a unit lost,
+// left unfilled (zero) or written twice shows.
 char16_t UnitAt(std::size_t i) { return static_cast<char16_t>(u'a' + i % 23 + (i / 23) % 7 * 32); }
 
 std::u16string UnitsFrom(std::size_t start, std::size_t count) {
