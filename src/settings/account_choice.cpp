@@ -172,6 +172,9 @@ void GiveBack(FilterChoice* place) {
 // place set aside, unless loading, saving or another filter has put the account into memory
 // meanwhile, whose choice then counts.
 bool MeetInMessage(const char* module, std::uint32_t hash) {
+  // Such an account is a protocol of the old kind, whose protocol name is its module name. (Any
+  // other account is in memory from its load or its event; one that its load failed to keep gets
+  // the default of a protocol named as its module, filtered unless that name is a known one.)
   const bool filtered = ReadChoice(module, module);
   std::size_t length = 0;
   while (length < kFilterModuleNameSize && module[length]) ++length;
