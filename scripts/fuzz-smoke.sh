@@ -6,7 +6,7 @@
 # invariant) fails the script. The seed corpus in the repository is only read; what a run finds
 # goes to a temporary folder.
 #
-# Longer runs: FUZZ_SECONDS=600 FUZZ_JOBS=4 scripts/fuzz-smoke.sh, or run one harness by hand,
+# Longer runs: FUZZ_SECONDS=600 scripts/fuzz-smoke.sh, or run one harness by hand with jobs of its own,
 # e.g. build/fuzz/fuzz/fuzz_remove_html -max_len=4096 -jobs=8 -workers=8 NEW_DIR fuzz/corpus/remove_html
 # FUZZ_LONG=1 turns on the harnesses' long-text mode (VELSUM_FUZZ_LONG=1, see fuzz/fuzz_text.h):
 # each input goes after a lead and 4 to 16 Ki units of filler or of its own copies, and is compared
