@@ -23,10 +23,7 @@ cd "$root"
 shifts="${BENCH_SHIFTS:-0:0 32:0 0:32 16:48}"
 conversions="${BENCH_CONVERSIONS:-RemoveHtml|EncodeHtml|HtmlToBBCodes|BBCodesToHtml}"
 before="${BENCH_BEFORE-8806ebc;b60166e}"
-n="$(nproc)"
-cpus="${BENCH_CPUS:-$((n > 4 ? n - 4 : 0))-$((n - 1))}"
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c "$cpus")
+source "$root/scripts/bench-pin.sh"
 
 out="$root/build/bench"
 cmake --preset bench -DVELSUM_BENCH_BEFORE="$before" >/dev/null

@@ -23,12 +23,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="${BENCH_JOBS:-4}"
 before="${BENCH_BEFORE-8806ebc;b60166e}"
-# A few processors, not one: on a shared machine another process that lands on a lone pinned
-# processor halves the benchmark's share of it, where among four the scheduler finds a free one.
-n="$(nproc)"
-cpus="${BENCH_CPUS:-$((n > 4 ? n - 4 : 0))-$((n - 1))}"
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c "$cpus")
+source "$root/scripts/bench-pin.sh"
 
 # libpurple (Pidgin's library) is the timing peer of RemoveHtml; only the benchmark uses it, so
 # it is installed here and not by setup.sh. The benchmark builds without it when this fails.

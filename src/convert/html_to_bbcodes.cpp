@@ -269,7 +269,6 @@ class StyleRewrite {
 constexpr std::size_t kUnitsPerListedForm = 32;
 constexpr std::size_t kSpareListedForms = 16;
 
-
 // The sweep of a text for its forms: it counts the bold, italic and underline forms, lists where
 // they stand as room allows, and notes the places of the link and colour forms.
 class FormSweep {

@@ -1,6 +1,5 @@
 #include "result_writer.h"
 
-#include <cstring>
 #include <stdexcept>
 
 ResultWriter::ResultWriter(std::size_t room, Room kind) {

@@ -6,8 +6,9 @@
 // length, or from an exact count. Every write checks its own room: a write that would pass it grows
 // the room first, so a bound stated too small costs a copy of the result, never a unit. Units
 // of a room stated as the most are filled only a little ahead of the writing (at most kFillAhead
-// units past the longest write so far), so the pages of the room that the result never reaches are never touched: in the host,
-// blocks above about 512 KiB come fresh from the system, and an untouched page costs nothing.
+// units past the longest write so far), so the pages of the room that the result never reaches
+// are never touched: in the host, blocks above about 512 KiB come fresh from the system, and an
+// untouched page costs nothing.
 //
 // Throws std::length_error or std::bad_alloc when memory runs out, and std::out_of_range when a
 // replacement names units that were never written.
